@@ -1,0 +1,170 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/quat.h"
+#include "platform/core/vec3.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene_system.h"
+#include "platform/scene/scene_settings.h"
+#include "platform/time/random.h"
+#include "platform/time/scheduler.h"
+#include "platform/time/time.h"
+#include "platform/tween/tween_service.h"
+
+namespace orchard {
+
+class ServiceSet;
+
+// Owns every game object of one running scene, its templates, its clock,
+// scheduler, tweens, random source and systems. Single-threaded.
+class Scene {
+public:
+    explicit Scene(SceneSettings _settings = {});
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const SceneSettings& Settings() const { return settings; }
+    SceneSettings& MutableSettings() { return settings; }
+    const std::string& Name() const { return settings.name; }
+
+    // Creation. A new object is at the root, active, with an identity transform.
+    GameObject& CreateObject(std::string _name, GameObject* _parent = nullptr);
+    // A template: kept out of the running scene until copied.
+    GameObject& CreateTemplate(std::string _name);
+    // Copies _source with its whole hierarchy, every component and field;
+    // references inside the source point into the copy. The copy's creation
+    // steps run before this returns; its start-up steps before its first frame.
+    GameObject& Instantiate(const GameObject& _source, const Vec3& _position, const Quat& _rotation,
+                            GameObject* _parent = nullptr);
+    GameObject& Instantiate(const GameObject& _source, GameObject* _parent = nullptr);
+
+    // Removal: the object, its children and their components test absent at once;
+    // memory is reclaimed after the frame.
+    void Remove(GameObject& _object);
+    void RemoveComponent(Component& _component);
+
+    // Finds, in creation order, over live objects that are active in the hierarchy
+    // unless _includeInactive.
+    GameObject* FindByName(std::string_view _name, bool _includeInactive = false) const;
+    GameObject* FindByPath(std::string_view _path) const;
+    GameObject* FindTemplate(std::string_view _name) const;
+    GameObject* FindWithTag(std::string_view _tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view _tag) const;
+    template <class T>
+    T* FindObjectOfType(bool _includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool _includeInactive = false) const;
+    // Root objects of the running scene, in creation order.
+    std::vector<GameObject*> Roots() const;
+    std::vector<GameObject*> Templates() const;
+    // Every live object in creation order (templates excluded).
+    const std::vector<GameObject*>& Objects() const { return objects; }
+    size_t ObjectCount() const { return objects.size(); }
+
+    // Layers by name; 0 is "Default".
+    int LayerIndex(std::string_view _name) const;  // -1 when unknown
+    std::string_view LayerName(int _layer) const;
+
+    // Clock, scheduler, tweens and random numbers of this scene.
+    const Time& GetTime() const { return time; }
+    Scheduler& GetScheduler() { return scheduler; }
+    TweenService& Tweens() { return tweens; }
+    Random& Rand() { return random; }
+
+    // Platform services (haptics, analytics, input); set by the app or tests.
+    ServiceSet& Services() { return *services; }
+
+    template <class T>
+    T& System();
+    template <class T>
+    T* FindSystem() const;
+    void AddSystem(std::unique_ptr<SceneSystem> _system, std::type_index _type);
+    const std::vector<SceneSystem*>& Systems() const { return systemOrder; }
+
+    // One frame of _dt seconds (clamped to the settings' maximum): start-ups,
+    // fixed physics steps, per-frame hooks, due calls and routines, tweens,
+    // late-frame hooks, removals.
+    void Frame(float _dt);
+    // Runs every pending creation step, then every pending start-up step
+    // (used after loading, so all creation steps precede all start-ups).
+    void RunPendingStartups();
+    uint64_t FrameCount() const { return time.frameCount; }
+
+    // Internal, for GameObject.
+    void OnComponentAdded(Component& _component);
+    void OnActivated(GameObject& _object);
+
+private:
+    void RunCreation(GameObject& _object);
+    void ApplyRemovals();
+    void RemoveRecursive(GameObject& _object);
+    void RemoveComponentNow(Component& _component);
+    GameObject& CopyHierarchy(const GameObject& _source, GameObject* _parent,
+                              std::unordered_map<const Object*, Object*>& _map);
+
+    SceneSettings settings;
+    Time time;
+    Scheduler scheduler;
+    TweenService tweens;
+    Random random;
+    std::unique_ptr<ServiceSet> services;
+
+    std::vector<std::unique_ptr<GameObject>> storage;  // every object, live or template
+    std::vector<GameObject*> objects;                   // live objects, creation order
+    std::vector<GameObject*> templates;
+    std::vector<Ref<Component>> pendingCreate;
+    std::vector<Ref<Component>> pendingStart;
+    std::vector<Ref<Component>> updateList;
+    std::vector<Ref<Component>> lateUpdateList;
+    std::vector<std::unique_ptr<GameObject>> removedObjects;
+    std::vector<std::unique_ptr<Component>> removedComponents;
+    bool removalsPending = false;
+
+    std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems;
+    std::vector<SceneSystem*> systemOrder;
+};
+
+template <class T>
+T* Scene::FindObjectOfType(bool _includeInactive) const {
+    for (GameObject* o : objects) {
+        if (!o->IsAlive() || (!_includeInactive && !o->ActiveInHierarchy())) continue;
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool _includeInactive) const {
+    std::vector<T*> out;
+    for (GameObject* o : objects) {
+        if (!o->IsAlive() || (!_includeInactive && !o->ActiveInHierarchy())) continue;
+        for (T* t : o->GetComponents<T>()) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+T& Scene::System() {
+    auto it = systems.find(std::type_index(typeid(T)));
+    if (it != systems.end()) return static_cast<T&>(*it->second);
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    AddSystem(std::move(owned), std::type_index(typeid(T)));
+    return ref;
+}
+
+template <class T>
+T* Scene::FindSystem() const {
+    auto it = systems.find(std::type_index(typeid(T)));
+    return it == systems.end() ? nullptr : static_cast<T*>(it->second.get());
+}
+
+}  // namespace orchard

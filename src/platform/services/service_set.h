@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/services/analytics.h"
+#include "platform/services/haptics.h"
+#include "platform/services/recording_haptics.h"
+
+namespace orchard {
+
+// The platform services a scene's behaviours reach; the app or a test sets them.
+class ServiceSet {
+public:
+    ServiceSet() : haptics(std::make_shared<RecordingHaptics>()), analytics(std::make_shared<NullAnalytics>()) {}
+
+    Haptics& GetHaptics() const { return *haptics; }
+    void SetHaptics(std::shared_ptr<Haptics> _h) { haptics = std::move(_h); }
+    Analytics& GetAnalytics() const { return *analytics; }
+    void SetAnalytics(std::shared_ptr<Analytics> _a) { analytics = std::move(_a); }
+
+private:
+    std::shared_ptr<Haptics> haptics;
+    std::shared_ptr<Analytics> analytics;
+};
+
+}  // namespace orchard
