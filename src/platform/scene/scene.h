@@ -98,12 +98,17 @@ public:
     void RunPendingStartups();
     uint64_t FrameCount() const { return time.frameCount; }
 
+    // While deferred, new components wait for RunPendingStartups (the loader
+    // builds a whole scene first, so every creation step precedes every start-up).
+    void DeferCreation(bool _defer) { creationDeferral += _defer ? 1 : -1; }
+
     // Internal, for GameObject.
     void OnComponentAdded(Component& _component);
     void OnActivated(GameObject& _object);
 
 private:
-    void RunCreation(GameObject& _object);
+    void RunPendingCreates();
+    void RunPendingStarts();
     void ApplyRemovals();
     void RemoveRecursive(GameObject& _object);
     void RemoveComponentNow(Component& _component);
@@ -122,6 +127,9 @@ private:
     std::vector<GameObject*> templates;
     std::vector<Ref<Component>> pendingCreate;
     std::vector<Ref<Component>> pendingStart;
+    std::vector<Ref<Component>> deferredStart;
+    int creationDeferral = 0;
+    double physicsAccumulator = 0.0;
     std::vector<Ref<Component>> updateList;
     std::vector<Ref<Component>> lateUpdateList;
     std::vector<std::unique_ptr<GameObject>> removedObjects;

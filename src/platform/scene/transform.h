@@ -63,6 +63,7 @@ public:
 
 private:
     friend class Scene;
+    friend class GameObject;
     void MarkDirty();
     void UpdateWorld() const;
     void DetachFromParent();

@@ -1,0 +1,2 @@
+// Replaced by the app's run modes.
+namespace orchard {}

@@ -1,0 +1,8 @@
+#include "game/core/game_components.h"
+#include "platform/scene/component_registry.h"
+
+namespace orchard {
+
+void RegisterConstructionComponents(ComponentRegistry& /*_registry*/) {}
+
+}  // namespace orchard

@@ -1,0 +1,8 @@
+#include "platform/platform_components.h"
+#include "platform/scene/component_registry.h"
+
+namespace orchard {
+
+void RegisterAnimationComponents(ComponentRegistry& /*_registry*/) {}
+
+}  // namespace orchard
