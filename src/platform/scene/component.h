@@ -80,3 +80,6 @@ constexpr uint32_t HookFlagsOf() {
 }
 
 }  // namespace orchard
+
+// Components name their game object everywhere; Ref fields need it complete.
+#include "platform/scene/game_object.h"

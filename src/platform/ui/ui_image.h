@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/color.h"
+#include "platform/scene/component.h"
+
+namespace orchard {
+
+// A picture on the screen: one of the program's named icons ("smoothie",
+// "lock", "smile1", ...) or, with no sprite, a plain rounded panel.
+class UiImage : public Component {
+public:
+    void Fields(FieldVisitor& _v) override {
+        _v.Data("sprite", sprite);
+        _v.Data("color", color);
+        _v.Data("cornerRadius", cornerRadius);
+    }
+    std::string sprite;
+    Color color = Color::White();
+    float cornerRadius = 0.0f;  // canvas units, for plain panels
+};
+
+}  // namespace orchard
