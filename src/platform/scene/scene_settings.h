@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct SceneSettings {
     int maxStepsPerFrame = 17;            // physics steps at most per frame
     Ease defaultEase = Ease::OUT_QUAD;    // used by every tween
     std::vector<std::string> layers{"Default"};  // physics layers by index
+    std::vector<std::array<std::string, 2>> ignoredLayerPairs;  // layer pairs that never touch
+    std::string fontPath;                 // screen text font; empty: the system's DejaVu Sans
 };
 
 }  // namespace orchard

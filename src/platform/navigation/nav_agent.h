@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/core/vec3.h"
+#include "platform/scene/component.h"
+
+namespace orchard {
+
+// Walks its object over the scene's navigation mesh (DetourCrowd). A
+// destination off the mesh is replaced by the nearest reachable point.
+class NavAgent : public Component {
+public:
+    NavAgent();
+    ~NavAgent() override;
+
+    void Fields(FieldVisitor& _v) override;
+    void OnCreate() override;
+    void OnRemove() override;
+
+    void SetDestination(const Vec3& _target);
+    Vec3 Destination() const { return destination; }
+    // True while the path to the last destination is still being computed.
+    bool PathPending() const;
+    // Distance left along the path; 0 when there is none.
+    float RemainingDistance() const;
+    bool IsStopped() const { return stopped; }
+    void Stop();    // halts where it is and keeps the destination
+    void Resume();
+    float Speed() const { return speed; }
+    void SetSpeed(float _speed);
+    float StoppingDistance() const { return stoppingDistance; }
+    void SetStoppingDistance(float _d) { stoppingDistance = _d; }
+    Vec3 Velocity() const;
+
+    struct AgentState;
+    AgentState* GetState() const { return state.get(); }
+
+private:
+    float speed = 3.5f;
+    float acceleration = 30.0f;
+    float angularSpeed = 720.0f;  // degrees per second the object turns to face its motion
+    float radius = 0.4f;
+    float height = 1.8f;
+    float stoppingDistance = 0.0f;
+    Vec3 destination;
+    bool stopped = false;
+    std::unique_ptr<AgentState> state;
+};
+
+}  // namespace orchard
