@@ -1,8 +1,11 @@
+#include "game/camera/camera_controller.h"
 #include "game/core/game_components.h"
 #include "platform/scene/component_registry.h"
 
 namespace orchard {
 
-void RegisterCameraComponents(ComponentRegistry& /*_registry*/) {}
+void RegisterCameraComponents(ComponentRegistry& _registry) {
+    _registry.Add<CameraController>("CameraController");
+}
 
 }  // namespace orchard

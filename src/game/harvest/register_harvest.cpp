@@ -3,6 +3,7 @@
 
 namespace orchard {
 
+// Registration follows as soon as the player and physics implementations link.
 void RegisterHarvestComponents(ComponentRegistry& /*_registry*/) {}
 
 }  // namespace orchard

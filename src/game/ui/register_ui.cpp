@@ -1,8 +1,14 @@
 #include "game/core/game_components.h"
+#include "game/ui/ui_handler.h"
 #include "platform/scene/component_registry.h"
 
 namespace orchard {
 
-void RegisterNoticeComponents(ComponentRegistry& /*_registry*/) {}
+void RegisterNoticeComponents(ComponentRegistry& _registry) {
+    _registry.Add<UIHandler>("UIHandler");
+    // Fixed notices that scene events may show.
+    _registry.AddOperation<UIHandler>("UIHandler", "ShowUpgradeText", &UIHandler::ShowUpgradeText);
+    _registry.AddOperation<UIHandler>("UIHandler", "ShowRoomText", &UIHandler::ShowRoomText);
+}
 
 }  // namespace orchard

@@ -1,0 +1,64 @@
+#include "game/harvest/container_script.h"
+
+#include <algorithm>
+
+#include "game/harvest/slice_script.h"
+#include "game/player/stickman_controller.h"
+#include "game/processing/blender_script.h"
+
+namespace orchard {
+
+void ContainerScript::Fields(FieldVisitor& _v) {
+    _v.Data("sliceTarget", sliceTarget);
+    _v.State("slices", slices);
+}
+
+GameObject* ContainerScript::GetTarget() const { return sliceTarget.Get(); }
+
+bool ContainerScript::HasSlices() const { return !slices.empty(); }
+
+int32_t ContainerScript::SliceCount() const { return static_cast<int32_t>(slices.size()); }
+
+void ContainerScript::AddSlice(SliceScript& _slice) {
+    Ref<SliceScript> ref(_slice);
+    if (std::find(slices.begin(), slices.end(), ref) != slices.end()) return;
+    slices.push_back(ref);
+    UpdateSliceCount();
+}
+
+void ContainerScript::RemoveSlice(BlenderScript& _blender) {
+    // A held slice that has gone from the scene without leaving the list
+    // cannot be handed over; drop such entries so the newest real one goes.
+    while (!slices.empty() && !slices.back()) slices.pop_back();
+    if (slices.empty()) {
+        UpdateSliceCount();
+        return;
+    }
+    Ref<SliceScript> s = slices.back();
+    s->Removed();
+    slices.pop_back();
+    _blender.AddSlice(*s);
+    UpdateSliceCount();
+
+    GameObject* aim = _blender.target.Get();
+    Vec3 base = aim ? aim->GetTransform().Position() : _blender.GetTransform().Position();
+    float dx = Rand().Range(-1.5f, 1.5f);
+    float dz = Rand().Range(-1.5f, 1.5f);
+    Tweens().Move(s->GetTransform(), base + Vec3(dx, 0.0f, dz), 0.25f).OnComplete([s] {
+        if (!s) return;
+        s->GetTransform().SetParent(nullptr, true);
+        s->Unfreeze();
+    });
+}
+
+void ContainerScript::RemoveSlice(SliceScript& _slice) {
+    Ref<SliceScript> ref(_slice);
+    slices.erase(std::remove(slices.begin(), slices.end(), ref), slices.end());
+    UpdateSliceCount();
+}
+
+void ContainerScript::UpdateSliceCount() {
+    StickmanController::Instance(GetScene()).UpdateSliceCount(SliceCount());
+}
+
+}  // namespace orchard

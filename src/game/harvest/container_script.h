@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/scene/behaviour.h"
+
+namespace orchard {
+
+class BlenderScript;
+class SliceScript;
+
+// The slice container on the vehicle: holds the arrived slices in order of
+// arrival and hands them over to machines last-in first-out.
+class ContainerScript : public Behaviour {
+public:
+    void Fields(FieldVisitor& _v) override;
+
+    // The anchor inside the container that arrived slices pile around.
+    GameObject* GetTarget() const;
+    bool HasSlices() const;
+    int32_t SliceCount() const;
+    // Appends a slice that is not held yet and refreshes the player's counter;
+    // a slice already held changes nothing.
+    void AddSlice(SliceScript& _slice);
+    // Hands the most recently arrived slice to the machine, which takes it
+    // through its own AddSlice; the slice then flies to the machine's target.
+    // Allowed only while HasSlices() (the player's side asks first).
+    void RemoveSlice(BlenderScript& _blender);
+    // Drops _slice from the list if held; the counter is refreshed either way.
+    void RemoveSlice(SliceScript& _slice);
+
+    // Scene data.
+    Ref<GameObject> sliceTarget;  // anchor; arrived slices become its children
+    // Run-time state: held slices, oldest first.
+    std::vector<Ref<SliceScript>> slices;
+
+private:
+    void UpdateSliceCount();
+};
+
+}  // namespace orchard

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/core/color.h"
+#include "platform/scene/behaviour.h"
+
+namespace orchard {
+
+class Collider;
+class ContainerScript;
+class RollerScript;
+class Rigidbody;
+
+// One fruit slice: a small dynamic body with a juice colour. It pops up, glides
+// into the container, lies there as a physical body, and is lost when it
+// touches the ground ("Location") or water ("Water") after arriving.
+class SliceScript : public Behaviour {
+public:
+    void Fields(FieldVisitor& _v) override;
+    void OnCreate() override;
+    void OnCollisionEnter(const Collision& _collision) override;
+
+    // Starts the flight into the roller's container (ignored once picked).
+    void SetTarget(RollerScript& _roller);
+    // Freezes the slice for its flight to a machine: kinematic, collider off.
+    void Removed();
+    // A free body again: dynamic with zero velocity, collider on.
+    void Unfreeze();
+
+    // Scene data.
+    bool picked = false;         // reached the container; never cleared
+    Color color = Color::White();  // juice colour, mixed by the blender
+    // Run-time state.
+    Ref<ContainerScript> container;  // kept after the slice has left it
+    Ref<Rigidbody> RB;               // own body, found at creation
+    Ref<Collider> BC;                // own collider, found at creation
+
+private:
+    // Arrival at the container, when the upward flight completes.
+    void Moved();
+    // Detaches, shrinks to nothing over 0.25 s and removes the slice.
+    void Discard();
+};
+
+}  // namespace orchard

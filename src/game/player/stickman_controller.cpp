@@ -1,0 +1,290 @@
+#include "game/player/stickman_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/construction/upgrade_handler.h"
+#include "game/core/item_state.h"
+#include "game/core/scene_names.h"
+#include "game/harvest/container_script.h"
+#include "game/processing/blender_script.h"
+#include "game/processing/smoothie_script.h"
+#include "game/sales/stall_script.h"
+#include "platform/animation/animator.h"
+#include "platform/core/quat.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/services/service_set.h"
+#include "platform/ui/text.h"
+#include "platform/ui/virtual_joystick.h"
+
+namespace orchard {
+
+namespace {
+constexpr float kRestSqrLength = 1e-10f;  // squared stick deflection below which the stick is at rest
+constexpr float kStickTurn = 45.0f;       // degrees from screen axes to world axes, about y
+constexpr float kTrailDegreesPerSecond = 20.0f;
+constexpr float kProbeLength = 5.0f;      // units
+constexpr float kCoinInterval = 0.05f;    // seconds between single coins
+constexpr float kStockPace = 3.0f;        // sixtieths of a second between handed-over slices
+constexpr int kColumnHeight = 10;         // products per column of the carried stack
+
+void ShowOnly(const std::vector<Ref<GameObject>>& _parts, int32_t _level) {
+    for (const Ref<GameObject>& p : _parts)
+        if (p) p->SetActive(false);
+    // A level outside the list has no part to show.
+    if (_level >= 0 && static_cast<size_t>(_level) < _parts.size())
+        if (GameObject* p = _parts[static_cast<size_t>(_level)].Get()) p->SetActive(true);
+}
+
+std::string Counter(size_t _count, int32_t _limit) { return std::to_string(_count) + "/" + std::to_string(_limit); }
+}  // namespace
+
+void StickmanController::Fields(FieldVisitor& _v) {
+    _v.Data("anim", anim);
+    _v.State("RB", RB);
+    _v.State("upgradeOpen", upgradeOpen);
+    _v.State("farmOpen", farmOpen);
+    _v.Data("coins", coins);
+    _v.Data("maxSlices", maxSlices);
+    _v.Data("maxSmoothies", maxSmoothies);
+    _v.Data("speedLevel", speedLevel);
+    _v.Data("manipLevel", manipLevel);
+    _v.Data("containerLevel", containerLevel);
+    _v.Data("speedObjects", speedObjects);
+    _v.Data("speedBackObjects", speedBackObjects);
+    _v.Data("manipObjects", manipObjects);
+    _v.Data("rollerObjects", rollerObjects);
+    _v.Data("containerObjects", containerObjects);
+    _v.Data("coinText", coinText);
+    _v.Data("slicesText", slicesText);
+    _v.Data("itemCounter", itemCounter);
+    _v.Data("container", container);
+    _v.State("items", items);
+    _v.Data("offsetY", offsetY);
+    _v.Data("offsetZ", offsetZ);
+    _v.Data("itemPlace", itemPlace);
+    _v.Data("joystick", joystick);
+    _v.Data("stickmanSpeed", stickmanSpeed);
+    _v.State("waitTimer", waitTimer);
+    _v.State("defaultPosY", defaultPosY);
+}
+
+void StickmanController::OnStart() {
+    items.clear();
+    RB = Owner().GetComponent<Rigidbody>();
+    // Until then the vehicle drives at the scene's speed.
+    Invoke(&StickmanController::UpdateLevels, 0.1f);
+}
+
+// ---- movement ----
+
+bool StickmanController::IsMoving() const {
+    VirtualJoystick* stick = joystick.Get();
+    return stick && stick->Direction().SqrLength() >= kRestSqrLength;
+}
+
+void StickmanController::Update(float _dt) {
+    Animator* animator = anim.Get();
+    if (!IsMoving()) {
+        if (animator) animator->SetEnabled(false);
+        return;
+    }
+    const Vec2 d = joystick->Direction();
+    // Screen up drives towards +x and +z equally, screen right towards +x and -z.
+    const float c = std::cos(kStickTurn * 3.14159265f / 180.0f);
+    const float s = std::sin(kStickTurn * 3.14159265f / 180.0f);
+    const Vec3 v{d.x * c + d.y * s, 0.0f, -d.x * s + d.y * c};
+
+    Transform& t = GetTransform();
+    const Quat target = Quat::LookRotation(v.Normalized(), Vec3::Up());
+    // From the target towards the current rotation: the vehicle faces the stick
+    // at once and trails it by at most 20 * dt degrees.
+    t.SetRotation(RotateTowards(target, t.Rotation(), kTrailDegreesPerSecond * _dt));
+
+    const Vec3 f = t.Forward();
+    const Vec3 probe = (2.0f * f + 2.0f * Vec3::Down() - Vec3::Up()).Normalized();
+    if (CanMove(probe)) {
+        if (animator) animator->SetEnabled(true);
+        // Moved directly, not pushed: the speed ignores how far the stick is pushed.
+        t.Translate(f * (stickmanSpeed * _dt));
+    } else {
+        if (animator) animator->SetEnabled(false);
+    }
+}
+
+bool StickmanController::CanMove(const Vec3& _direction) const {
+    const Transform& t = GetTransform();
+    const Vec3 origin = t.Position() + Vec3::Up() + t.Forward();
+    PhysicsWorld& world = GetScene().System<PhysicsWorld>();
+    return world.Raycast(origin, _direction, kProbeLength, world.Mask({names::LOCATION_LAYER})).has_value();
+}
+
+void StickmanController::LateUpdate(float /*_dt*/) {
+    if (Rigidbody* body = RB.Get()) {
+        body->SetVelocity(Vec3::Zero());
+        body->SetAngularVelocity(Vec3::Zero());
+    }
+    Transform& t = GetTransform();
+    Vec3 p = t.Position();
+    p.y = defaultPosY;
+    t.SetPosition(p);
+}
+
+// ---- wallet ----
+
+void StickmanController::AddCoins(int32_t _amount) {
+    if (_amount <= 0) {
+        coins += _amount;
+        RefreshCoinText();
+        return;
+    }
+    StartRoutine(MoneyAdder(_amount));
+    GetScene().Services().GetHaptics().Play(HapticKind::SOFT_IMPACT);
+}
+
+Routine StickmanController::MoneyAdder(int32_t _amount) {
+    coins += 1;
+    RefreshCoinText();
+    _amount -= 1;
+    co_await Wait(kCoinInterval);
+    if (_amount > 0) StartRoutine(MoneyAdder(_amount));
+}
+
+void StickmanController::RefreshCoinText() {
+    if (Text* label = coinText.Get()) label->SetText(std::to_string(coins) + "$");
+}
+
+// ---- carried products ----
+
+void StickmanController::PickItem(SmoothieScript& _item) {
+    const int k = static_cast<int>(items.size());
+    const Vec3 offset{0.0f, offsetY * static_cast<float>(k % kColumnHeight),
+                      offsetZ * static_cast<float>(k / kColumnHeight)};
+    // Without an anchor in the scene the products ride on the player object itself.
+    GameObject& anchor = itemPlace ? *itemPlace : Owner();
+    _item.PickUp(anchor, offset);
+    items.push_back(Ref<SmoothieScript>(_item));
+    RefreshItemCounter();
+    GetScene().Services().GetHaptics().Play(HapticKind::SOFT_IMPACT);
+}
+
+void StickmanController::RemoveResources(ItemType _type, GameObject& _target) {
+    auto ofType = [_type](const Ref<SmoothieScript>& _r) { return _r && _r->itemType == _type; };
+    if (std::find_if(items.begin(), items.end(), ofType) == items.end()) return;
+    // The topmost product of that kind.
+    auto top = std::find_if(items.rbegin(), items.rend(), ofType);
+    SmoothieScript& product = **top;
+
+    StallScript* stall = _target.GetComponent<StallScript>();
+    if (!stall || !stall->HasSpace()) return;
+
+    product.state = ItemState::PRODUCTION;
+    stall->AddItem(product);
+
+    // Close the gap: every remaining product takes the offset of its new place.
+    items.erase(std::next(top).base());
+    std::vector<Ref<SmoothieScript>> remaining = items;
+    items.clear();
+    for (const Ref<SmoothieScript>& r : remaining)
+        if (SmoothieScript* item = r.Get()) PickItem(*item);
+    RefreshItemCounter();
+}
+
+bool StickmanController::EnoughLimit() const { return static_cast<int32_t>(items.size()) < maxSmoothies; }
+
+void StickmanController::RefreshItemCounter() {
+    if (Text* label = itemCounter.Get()) label->SetText(Counter(items.size(), maxSmoothies));
+}
+
+// ---- slices ----
+
+void StickmanController::UpdateSliceCount(int32_t _amount) {
+    if (Text* label = slicesText.Get()) label->SetText(std::to_string(_amount) + "/" + std::to_string(maxSlices));
+}
+
+// Without a container the vehicle has no room and holds nothing.
+bool StickmanController::EnoughSpace() const { return container && container->SliceCount() < maxSlices; }
+
+bool StickmanController::ContainerEmpty() const { return !container || !container->HasSlices(); }
+
+// ---- levels ----
+
+void StickmanController::AddSpeedLevel() {
+    speedLevel += 1;
+    UpdateLevels();
+}
+
+void StickmanController::AddManipLevel() {
+    manipLevel += 1;
+    UpdateLevels();
+}
+
+void StickmanController::AddContainLevel() {
+    containerLevel += 1;
+    UpdateLevels();
+}
+
+void StickmanController::UpdateLevels() {
+    maxSlices = 50 + 25 * containerLevel;
+    maxSmoothies = 5 + 5 * manipLevel;
+    stickmanSpeed = 8.0f + static_cast<float>(speedLevel);
+    RefreshItemCounter();
+    RefreshCoinText();
+    UpdateSliceCount(container ? container->SliceCount() : 0);
+    ShowOnly(speedObjects, speedLevel);
+    ShowOnly(speedBackObjects, speedLevel);
+    ShowOnly(manipObjects, manipLevel);
+    ShowOnly(rollerObjects, manipLevel);  // the roller follows the manipulator level
+    ShowOnly(containerObjects, containerLevel);
+}
+
+// ---- trigger zones ----
+
+BlenderScript* StickmanController::MachineOf(Collider& _zone) {
+    GameObject* parent = _zone.Owner().Parent();
+    return parent ? parent->GetComponent<BlenderScript>() : nullptr;
+}
+
+void StickmanController::OnTriggerEnter(Collider& _other) {
+    const std::string& tag = _other.Owner().Tag();
+    if (tag == names::UPGRADE || tag == names::WORKER_UPGRADE) upgradeOpen = true;
+    if (tag == names::FARM_UPGRADE) farmOpen = true;
+}
+
+void StickmanController::OnTriggerStay(Collider& _other, float _step) {
+    if (IsMoving()) return;
+    const std::string& tag = _other.Owner().Tag();
+    if (tag == names::STOCK) {
+        BlenderScript* machine = MachineOf(_other);
+        ContainerScript* box = container.Get();
+        if (box && machine && box->HasSlices() && machine->HasSpace()) {
+            waitTimer -= 60.0f * _step;
+            if (waitTimer <= 0.0f) {
+                box->RemoveSlice(*machine);
+                waitTimer = kStockPace;
+            }
+        }
+    } else if (tag == names::UPGRADE && upgradeOpen) {
+        upgradeOpen = false;
+        UpgradeHandler::Instance(GetScene()).OpenUpgradeCanvas();
+    } else if (tag == names::WORKER_UPGRADE && upgradeOpen) {
+        upgradeOpen = false;
+        UpgradeHandler::Instance(GetScene()).OpenWorkerCanvas();
+    } else if (tag == names::FARM_UPGRADE && farmOpen) {
+        farmOpen = false;
+        UpgradeHandler::Instance(GetScene()).OpenFarmCanvas();
+    }
+}
+
+void StickmanController::OnTriggerExit(Collider& _other) {
+    const std::string& tag = _other.Owner().Tag();
+    if (tag == names::UPGRADE || tag == names::WORKER_UPGRADE) upgradeOpen = false;
+    if (tag == names::FARM_UPGRADE) farmOpen = false;
+    if (tag == names::STOCK)
+        if (BlenderScript* machine = MachineOf(_other)) machine->TurnOn();
+}
+
+}  // namespace orchard

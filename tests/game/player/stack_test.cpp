@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/processing/smoothie_script.h"
+#include "game/sales/stall_script.h"
+#include "player_fixture.h"
+
+namespace orchard::test {
+namespace {
+
+constexpr ItemType S = ItemType::SMOOTHIE;
+constexpr ItemType I = ItemType::ICECREAM;
+
+class StackTest : public PlayerFixture {
+protected:
+    StackTest() {
+        player->manipLevel = 2;  // room for 15
+        Start();
+        Step(0.2f);
+    }
+    // A product lying far from the player, so it does not pick itself up.
+    SmoothieScript& MakeProduct(ItemType _type) {
+        GameObject& o = scene->CreateObject("Product" + std::to_string(made++));
+        o.GetTransform().SetPosition({-20, 0, 20});
+        SmoothieScript& s = o.AddComponent<SmoothieScript>();
+        s.itemType = _type;
+        return s;
+    }
+    std::vector<SmoothieScript*> Carry(std::initializer_list<ItemType> _types) {
+        std::vector<SmoothieScript*> out;
+        for (ItemType t : _types) {
+            SmoothieScript& s = MakeProduct(t);
+            player->PickItem(s);
+            out.push_back(&s);
+        }
+        return out;
+    }
+    // A stall 20 units away (out of its own unloading reach) that sells _types.
+    StallScript& MakeStall(std::vector<ItemType> _types, int _room = 6, const Vec3& _at = {20, 0, -6}) {
+        GameObject& o = scene->CreateObject("Stall");
+        o.GetTransform().SetPosition(_at);
+        StallScript& stall = o.AddComponent<StallScript>();
+        stall.types = std::move(_types);
+        stall.maxAmount = _room;
+        return stall;
+    }
+    static Vec3 StackOffset(int _k) {
+        return {0, 0.45f * static_cast<float>(_k % 10), -0.6f * static_cast<float>(_k / 10)};
+    }
+    void ExpectStack(const std::vector<SmoothieScript*>& _expected) {
+        ASSERT_EQ(player->items.size(), _expected.size());
+        for (size_t k = 0; k < _expected.size(); ++k) {
+            EXPECT_EQ(player->items[k].Get(), _expected[k]) << "position " << k;
+            EXPECT_TRUE(ApproxEqual(_expected[k]->offset, StackOffset(static_cast<int>(k)))) << "position " << k;
+        }
+        EXPECT_EQ(itemCounter->GetText(), std::to_string(_expected.size()) + "/15");
+    }
+
+    int made = 0;
+};
+
+TEST_F(StackTest, ProductsStackInColumnsOfTen) {
+    std::vector<SmoothieScript*> carried;
+    for (int k = 0; k < 12; ++k) {
+        carried.push_back(&MakeProduct(k % 2 ? I : S));
+        player->PickItem(*carried.back());
+        EXPECT_EQ(carried.back()->state, ItemState::CARRIED);
+        EXPECT_EQ(carried.back()->GetTransform().Parent(), &itemPlace->GetTransform());
+    }
+    ExpectStack(carried);
+    // The eleventh product starts a second column one offsetZ further along.
+    EXPECT_TRUE(ApproxEqual(carried[10]->offset, {0, 0, -0.6f}));
+    EXPECT_TRUE(ApproxEqual(carried[11]->offset, {0, 0.45f, -0.6f}));
+    EXPECT_EQ(SoftPulses(), 12);
+    EXPECT_EQ(player->GetSmoothies(), 12);
+    // Carried products glide to their places under the anchor.
+    Step(1.0f);
+    for (size_t k = 0; k < carried.size(); ++k)
+        EXPECT_TRUE(ApproxEqual(carried[k]->GetTransform().LocalPosition(), StackOffset(static_cast<int>(k))));
+}
+
+TEST_F(StackTest, TheLimitCountsCarriedProducts) {
+    player->manipLevel = -1;
+    player->AddManipLevel();  // level 0: room for 5
+    EXPECT_EQ(player->maxSmoothies, 5);
+    Carry({S, S, S, S});
+    EXPECT_TRUE(player->EnoughLimit());
+    Carry({I});
+    EXPECT_FALSE(player->EnoughLimit());
+}
+
+struct RestackCase {
+    const char* name;
+    std::vector<ItemType> stack;   // bottom first
+    std::vector<ItemType> sells;
+    int given;                     // index in the stack of the product handed over, -1 none
+};
+
+class RestackTest : public StackTest, public ::testing::WithParamInterface<RestackCase> {};
+
+TEST_P(RestackTest, HandsOverTheTopmostOfTheKindAndClosesTheGap) {
+    const RestackCase& c = GetParam();
+    std::vector<SmoothieScript*> carried;
+    for (ItemType t : c.stack) {
+        carried.push_back(&MakeProduct(t));
+        player->PickItem(*carried.back());
+    }
+    StallScript& stall = MakeStall(c.sells);
+    const int pulsesBefore = SoftPulses();
+    for (ItemType t : c.sells) player->RemoveResources(t, stall.Owner());
+
+    std::vector<SmoothieScript*> expected = carried;
+    if (c.given >= 0) {
+        SmoothieScript* given = carried[static_cast<size_t>(c.given)];
+        EXPECT_EQ(given->state, ItemState::PRODUCTION);
+        ASSERT_EQ(stall.items.size(), 1u);
+        EXPECT_EQ(stall.items[0].Get(), given);
+        expected.erase(expected.begin() + c.given);
+        EXPECT_EQ(SoftPulses() - pulsesBefore, static_cast<int>(expected.size()));  // one per re-stacked product
+    } else {
+        EXPECT_TRUE(stall.items.empty());
+        EXPECT_EQ(SoftPulses(), pulsesBefore);
+    }
+    for (SmoothieScript* s : expected) EXPECT_EQ(s->state, ItemState::CARRIED);
+    ExpectStack(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, RestackTest,
+    ::testing::Values(RestackCase{"TopSmoothieGoesIceCreamStays", {S, I, S}, {S}, 2},
+                      RestackCase{"IceCreamGoesSmoothiesMoveDown", {I, S, S}, {I}, 0},
+                      RestackCase{"NothingOfTheKind", {S, S}, {I}, -1},
+                      RestackCase{"EmptyStack", {}, {S}, -1},
+                      RestackCase{"MiddleOfAColumnOfEleven", {S, S, S, S, S, I, S, S, S, S, S}, {I}, 5}),
+    [](const ::testing::TestParamInfo<RestackCase>& _info) { return std::string(_info.param.name); });
+
+TEST_F(StackTest, AFullStallOrATargetWithoutStallTakesNothing) {
+    auto carried = Carry({S, I});
+    StallScript& full = MakeStall({S}, 0);
+    player->RemoveResources(S, full.Owner());
+    GameObject& bare = scene->CreateObject("NotAStall");
+    player->RemoveResources(I, bare);
+    ExpectStack(carried);
+    EXPECT_EQ(carried[0]->state, ItemState::CARRIED);
+}
+
+// A stall within reach pulls one product of each kind it sells per frame.
+TEST_F(StackTest, AStallInReachTakesOneOfEachKindPerFrame) {
+    auto carried = Carry({S, I, S, I, S});
+    StallScript& stall = MakeStall({S, I}, 6, Position() + Vec3{3, 0, 0});
+    Frames(1);  // the stall starts up and takes the top smoothie and the top ice cream
+    ExpectStack({carried[0], carried[1], carried[2]});
+    Frames(1);
+    ExpectStack({carried[0]});
+    Frames(1);
+    ExpectStack({});
+    EXPECT_EQ(stall.items.size(), 5u);
+}
+
+}  // namespace
+}  // namespace orchard::test
