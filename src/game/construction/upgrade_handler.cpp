@@ -1,18 +1,33 @@
 #include "game/construction/upgrade_handler.h"
 
+#include <string>
+
 #include "game/camera/camera_controller.h"
+#include "game/construction/build_script.h"
 #include "game/core/particles_script.h"
+#include "game/harvest/fruit_spawner.h"
+#include "game/player/stickman_controller.h"
+#include "platform/services/haptics.h"
+#include "platform/services/service_set.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 
-// The start-up pass (CheckUpgrades), UnlockIcecream and the seven purchases are
-// built with the build zones, workers and farm levels that they drive; this file
-// holds the panel opening and closing that the player's zones rely on.
+#if __has_include("game/workers/worker_script.h")
+#include "game/workers/worker_script.h"
+#define ORCHARD_HAS_WORKERS 1
+#endif
 
 namespace orchard {
 
 namespace {
-constexpr float kFadeTime = 0.5f;  // panel fade in or out, seconds
+constexpr float kFadeTime = 0.5f;        // panel fade in or out, seconds
+constexpr float kCheckDelay = 1.0f;      // CheckUpgrades after start-up, seconds
+constexpr float kTiltTime = 0.25f;       // button grows and tilts, seconds
+constexpr float kBackTime = 0.15f;       // and returns, seconds
+constexpr float kTiltScale = 1.15f;
+constexpr float kTiltDegrees = -20.0f;   // about the screen's z axis
+constexpr float kPlayerBurstScale = 6.0f;
+const Vec3 kHireOffset{2.0f, 0.0f, 0.0f};  // a new worker stands beside the player
 }  // namespace
 
 void UpgradeHandler::Fields(FieldVisitor& _v) {
@@ -32,6 +47,199 @@ void UpgradeHandler::Fields(FieldVisitor& _v) {
     _v.Data("capacityPrice", capacityPrice);
     _v.Data("farmPrice", farmPrice);
     _v.Data("upgradeEffect", upgradeEffect);
+}
+
+void UpgradeHandler::OnStart() { Invoke(&UpgradeHandler::CheckUpgrades, kCheckDelay); }
+
+std::string UpgradeHandler::PriceLabel(int32_t _level, int32_t _top) {
+    return _level >= _top ? std::string("MAX") : "$" + std::to_string(Price(_level));
+}
+
+int32_t UpgradeHandler::WorkerCount() const {
+#ifdef ORCHARD_HAS_WORKERS
+    return static_cast<int32_t>(GetScene().FindObjectsOfType<WorkerScript>().size());
+#else
+    return 0;  // no worker class in this build yet: nobody has been hired
+#endif
+}
+
+namespace {
+void Write(const Ref<Text>& _label, const std::string& _text) {
+    if (_label) _label->SetText(_text);
+}
+}  // namespace
+
+void UpgradeHandler::WriteSpeedPrice() {
+    Write(speedPrice, PriceLabel(StickmanController::Instance(GetScene()).speedLevel, kTopLevel));
+}
+void UpgradeHandler::WriteManipPrice() {
+    Write(manipPrice, PriceLabel(StickmanController::Instance(GetScene()).manipLevel, kTopLevel));
+}
+void UpgradeHandler::WriteContPrice() {
+    Write(contPrice, PriceLabel(StickmanController::Instance(GetScene()).containerLevel, kTopLevel));
+}
+void UpgradeHandler::WriteWorkerPrice() { Write(workerPrice, PriceLabel(WorkerCount(), kMaxWorkers)); }
+void UpgradeHandler::WriteWorkerLevelPrice() { Write(workerLevelPrice, PriceLabel(workerLevel, kTopLevel)); }
+void UpgradeHandler::WriteCapacityPrice() { Write(capacityPrice, PriceLabel(capacityLevel, kTopLevel)); }
+void UpgradeHandler::WriteFarmPrice() { Write(farmPrice, PriceLabel(farmLevel, kTopLevel)); }
+
+void UpgradeHandler::CheckUpgrades() {
+    if (icecreamUnlocked) UnlockIcecream();
+#ifdef ORCHARD_HAS_WORKERS
+    for (WorkerScript* w : GetScene().FindObjectsOfType<WorkerScript>()) w->SetLevel(workerLevel, capacityLevel);
+#endif
+    WriteSpeedPrice();
+    WriteManipPrice();
+    WriteContPrice();
+    WriteWorkerLevelPrice();
+    WriteWorkerPrice();
+    WriteCapacityPrice();
+    WriteFarmPrice();
+}
+
+void UpgradeHandler::UnlockIcecream() {
+    for (BuildScript* zone : GetScene().FindObjectsOfType<BuildScript>())
+        if (zone->GetType() == BuildType::ICECREAMSTALL) zone->Unlock();
+    icecreamUnlocked = true;
+}
+
+bool UpgradeHandler::Purchase(GameObject& _button, int32_t _price, bool _refused,
+                              const std::function<void()>& _atPress, std::function<void()> _onComplete,
+                              std::function<void()> _label) {
+    Scene& scene = GetScene();
+    StickmanController& player = StickmanController::Instance(scene);
+    if (_refused || player.coins < _price) return false;
+    scene.Services().GetHaptics().Play(HapticKind::SUCCESS);
+    player.AddCoins(-_price);
+    if (_atPress) _atPress();
+    Ref<GameObject> button(_button);
+    Ref<UpgradeHandler> self(*this);
+    TweenService* tweens = &Tweens();
+    tweens->Scale(_button.GetTransform(), kTiltScale, kTiltTime);
+    tweens->RotateEuler(_button.GetTransform(), {0.0f, 0.0f, kTiltDegrees}, kTiltTime)
+        .OnComplete([button, self, tweens, onComplete = std::move(_onComplete), label = std::move(_label)] {
+            if (button) {
+                tweens->Scale(button->GetTransform(), 1.0f, kBackTime);
+                tweens->RotateEuler(button->GetTransform(), {0.0f, 0.0f, 0.0f}, kBackTime);
+            }
+            if (!self) return;
+            if (onComplete) onComplete();
+            if (label) label();
+        });
+    return true;
+}
+
+void UpgradeHandler::PlayerBurst() {
+    if (!upgradeEffect) return;
+    GameObject& effect = upgradeEffect->Owner();
+    GameObject& copy = Instantiate(effect, StickmanController::Instance(GetScene()).Owner().GetTransform().Position(),
+                                   effect.GetTransform().Rotation());
+    copy.GetTransform().SetLocalScale({kPlayerBurstScale, kPlayerBurstScale, kPlayerBurstScale});
+}
+
+void UpgradeHandler::WorkerBursts() {
+#ifdef ORCHARD_HAS_WORKERS
+    for (WorkerScript* w : GetScene().FindObjectsOfType<WorkerScript>()) {
+        w->SetLevel(workerLevel, capacityLevel);
+        if (!upgradeEffect) continue;
+        GameObject& effect = upgradeEffect->Owner();
+        GameObject& copy = Instantiate(effect, w->Owner().GetTransform().Position(), effect.GetTransform().Rotation());
+        copy.GetTransform().SetLocalScale(effect.GetTransform().LocalScale());
+        copy.SetParent(&w->Owner(), true);  // moves with the worker
+    }
+#endif
+}
+
+void UpgradeHandler::UpgradeWheels(GameObject& _button) {
+    StickmanController& player = StickmanController::Instance(GetScene());
+    const int32_t level = player.speedLevel;
+    Purchase(
+        _button, Price(level), level >= kTopLevel,
+        [this, &player] {
+            player.AddSpeedLevel();
+            PlayerBurst();
+        },
+        nullptr, [this] { WriteSpeedPrice(); });
+}
+
+void UpgradeHandler::UpgradeManipulators(GameObject& _button) {
+    StickmanController& player = StickmanController::Instance(GetScene());
+    const int32_t level = player.manipLevel;
+    Purchase(
+        _button, Price(level), level >= kTopLevel,
+        [this, &player] {
+            player.AddManipLevel();
+            PlayerBurst();
+        },
+        nullptr, [this] { WriteManipPrice(); });
+}
+
+void UpgradeHandler::UpgradeContainer(GameObject& _button) {
+    StickmanController& player = StickmanController::Instance(GetScene());
+    const int32_t level = player.containerLevel;
+    Purchase(
+        _button, Price(level), level >= kTopLevel,
+        [this, &player] {
+            player.AddContainLevel();
+            PlayerBurst();
+        },
+        nullptr, [this] { WriteContPrice(); });
+}
+
+void UpgradeHandler::SpawnWorker(GameObject& _button) {
+    const int32_t hired = WorkerCount();
+    if (!Purchase(
+            _button, Price(hired), hired + pendingHires >= kMaxWorkers, nullptr,
+            [this] {
+            --pendingHires;
+            if (!worker) return;
+            const Vec3 at = StickmanController::Instance(GetScene()).Owner().GetTransform().Position() + kHireOffset;
+            GameObject& copy = Instantiate(*worker, at, worker->GetTransform().Rotation());
+#ifdef ORCHARD_HAS_WORKERS
+            if (WorkerScript* w = copy.GetComponent<WorkerScript>()) w->SetLevel(workerLevel, capacityLevel);
+#else
+            (void)copy;
+#endif
+        },
+        [this] { WriteWorkerPrice(); }))
+        return;
+    ++pendingHires;
+}
+
+void UpgradeHandler::UpgradeCapacity(GameObject& _button) {
+    if (Purchase(
+            _button, Price(capacityLevel), capacityLevel + pendingCapacity >= kTopLevel, nullptr,
+            [this] {
+            --pendingCapacity;
+            ++capacityLevel;
+            WorkerBursts();
+        },
+        [this] { WriteCapacityPrice(); }))
+        ++pendingCapacity;
+}
+
+void UpgradeHandler::UpgradeWorkers(GameObject& _button) {
+    if (Purchase(
+            _button, Price(workerLevel), workerLevel + pendingWorkerLevel >= kTopLevel, nullptr,
+            [this] {
+            --pendingWorkerLevel;
+            ++workerLevel;
+            WorkerBursts();
+        },
+        [this] { WriteWorkerLevelPrice(); }))
+        ++pendingWorkerLevel;
+}
+
+void UpgradeHandler::UpgradeFarms(GameObject& _button) {
+    if (Purchase(
+            _button, Price(farmLevel), farmLevel + pendingFarm >= kTopLevel, nullptr,
+            [this] {
+            --pendingFarm;
+            ++farmLevel;
+            for (FruitSpawner* plot : GetScene().FindObjectsOfType<FruitSpawner>()) plot->SetLevel(farmLevel);
+        },
+        [this] { WriteFarmPrice(); }))
+        ++pendingFarm;
 }
 
 void UpgradeHandler::OpenPanel(CanvasGroup* _panel) {

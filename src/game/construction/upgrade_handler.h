@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "game/core/singleton.h"
 #include "platform/scene/ref.h"
@@ -17,6 +19,8 @@ class Text;
 class UpgradeHandler : public Singleton<UpgradeHandler> {
 public:
     void Fields(FieldVisitor& _v) override;
+    // Asks for CheckUpgrades 1 s later.
+    void OnStart() override;
 
     // Show a panel: the camera goes to its panel view and the panel fades in over 0.5 s.
     void OpenUpgradeCanvas();
@@ -29,8 +33,14 @@ public:
 
     // Applies the stored levels and writes the seven price labels (1 s after start-up).
     void CheckUpgrades();
-    // Unlocks every ICECREAMSTALL build zone.
+    // Unlocks every ICECREAMSTALL build zone and sets icecreamUnlocked.
     void UnlockIcecream();
+    // The number of hired workers: active WorkerScript objects in the scene.
+    int32_t WorkerCount() const;
+    // The price of the next level after _level (or hire after _level workers): 250 x (_level + 1).
+    static int32_t Price(int32_t _level) { return 250 * _level + 250; }
+    // "$" and the price of the next level, or "MAX" when _level is above _top - 1.
+    static std::string PriceLabel(int32_t _level, int32_t _top);
     // One purchase each; _button is the pressed button's screen element, which is animated.
     void UpgradeWheels(GameObject& _button);
     void UpgradeManipulators(GameObject& _button);
@@ -58,9 +68,38 @@ public:
     Ref<Text> farmPrice;
     Ref<ParticlesScript> upgradeEffect;  // template of the purchase burst
 
+    // Levels at which a purchase stops: the vehicle, worker and farm levels top
+    // out at 2 (refused from 2 on, where the label reads "MAX"); five workers.
+    static constexpr int32_t kTopLevel = 2;
+    static constexpr int32_t kMaxWorkers = 5;
+
 private:
     void OpenPanel(CanvasGroup* _panel);
     void ClosePanel(CanvasGroup* _panel);
+    // The common purchase: refused below _price coins or when _refused; else the
+    // success haptic and the price at once, _atPress, the button tilt-and-grow,
+    // then _onComplete and the label rewrite from _label when the tilt completes.
+    bool Purchase(GameObject& _button, int32_t _price, bool _refused, const std::function<void()>& _atPress,
+                  std::function<void()> _onComplete, std::function<void()> _label);
+    // An effect burst at the player, scale 6.
+    void PlayerBurst();
+    // An effect burst on every worker, attached to it.
+    void WorkerBursts();
+    void WriteSpeedPrice();
+    void WriteManipPrice();
+    void WriteContPrice();
+    void WriteWorkerPrice();
+    void WriteWorkerLevelPrice();
+    void WriteCapacityPrice();
+    void WriteFarmPrice();
+
+    // Purchases pressed but not yet applied (they apply when the button's tilt
+    // completes, 0.25 s later). They count toward the top, so two quick presses
+    // can never buy past it.
+    int32_t pendingHires = 0;
+    int32_t pendingCapacity = 0;
+    int32_t pendingWorkerLevel = 0;
+    int32_t pendingFarm = 0;
 };
 
 }  // namespace orchard

@@ -35,6 +35,9 @@ void ContainerScript::RemoveSlice(BlenderScript& _blender) {
         return;
     }
     Ref<SliceScript> s = slices.back();
+    // A slice still gliding into the pile would get its collider back when the
+    // glide ends, in the middle of its flight to the machine.
+    Tweens().Kill(s->Owner());
     s->Removed();
     slices.pop_back();
     _blender.AddSlice(*s);

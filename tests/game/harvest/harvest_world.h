@@ -121,6 +121,11 @@ protected:
     }
 
     void Stick(Vec2 _direction) { joystick->SetDirection(_direction); }
+    // Start-up and the player's levels, which arrive 0.1 s later and reset its limits.
+    void Begin() {
+        Start();
+        Step(0.15f);
+    }
 
     // A slice template: a small dynamic body with a collider on layer "Slice";
     // _extra further slices hang below the root.

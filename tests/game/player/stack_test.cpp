@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,8 @@ TEST_F(StackTest, ProductsStackInColumnsOfTen) {
     EXPECT_TRUE(ApproxEqual(carried[11]->offset, {0, 0.45f, -0.6f}));
     EXPECT_EQ(SoftPulses(), 12);
     EXPECT_EQ(player->GetSmoothies(), 12);
-    // Carried products glide to their places under the anchor.
-    Step(1.0f);
+    // Carried products glide to their places under the anchor (from 35 units away).
+    Step(2.0f);
     for (size_t k = 0; k < carried.size(); ++k)
         EXPECT_TRUE(ApproxEqual(carried[k]->GetTransform().LocalPosition(), StackOffset(static_cast<int>(k))));
 }
@@ -97,6 +98,8 @@ struct RestackCase {
     std::vector<ItemType> sells;
     int given;                     // index in the stack of the product handed over, -1 none
 };
+
+void PrintTo(const RestackCase& _c, std::ostream* _os) { *_os << _c.name; }
 
 class RestackTest : public StackTest, public ::testing::WithParamInterface<RestackCase> {};
 

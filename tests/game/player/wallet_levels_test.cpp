@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "player_fixture.h"
@@ -80,6 +81,10 @@ TEST_F(WalletTest, SpendingWhileCoinsArriveKeepsEveryChange) {
 struct LevelCase {
     int speed, manip, container;
 };
+
+void PrintTo(const LevelCase& _c, std::ostream* _os) {
+    *_os << "speed " << _c.speed << " manip " << _c.manip << " container " << _c.container;
+}
 
 class LevelsTest : public PlayerFixture, public ::testing::WithParamInterface<LevelCase> {};
 

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/harvest/harvest_world.h"
+
+namespace orchard::test {
+namespace {
+
+// Whole flows through the joystick: harvest the strawberry plot's first row,
+// stand in the blender's intake, collect the smoothies.
+class FlowTest : public HarvestWorld {
+protected:
+    FlowTest() {
+        GameObject& fruit = scene->CreateTemplate("strawberry");
+        SphereCollider& trigger = fruit.AddComponent<SphereCollider>();
+        trigger.radius = 0.4f;
+        trigger.SetTrigger(true);
+        ItemScript& item = fruit.AddComponent<ItemScript>();
+        item.juice = &scene->CreateTemplate("Juice");
+        item.slice = MakeSliceTemplate("StrawberrySlices", Color{1, 0.1f, 0.2f, 1}, 2).GetComponent<SliceScript>();
+
+        GameObject& plotObject = scene->CreateObject("StrawberryPlot");
+        plotObject.GetTransform().SetPosition({-12, 0, 10});
+        plot = &plotObject.AddComponent<FruitSpawner>();
+        plot->fruits = {fruit.GetComponent<ItemScript>()};
+        plot->spawnTimer = 1e9f;  // only the first row
+
+        blender = &MakeMachine<BlenderScript>({8, 0, 4}, 10, "Blender");
+        GameObject& stock = MakeBox("Stock", "Default", {0, 1, -3.6f}, {3.2f, 2, 3.2f}, true, &blender->Owner());
+        stock.SetTag("Stock");
+    }
+
+    // Steers with the stick towards _point (heights ignored) and releases it
+    // there; false if it was not reached within _seconds.
+    bool DriveTo(const Vec3& _point, float _seconds = 10.0f) {
+        const float c = std::sqrt(0.5f);
+        for (int frame = 0; frame < int(_seconds * 60.0f); ++frame) {
+            Vec3 d = _point - playerObject->GetTransform().Position();
+            d.y = 0;
+            if (d.Length() < 0.15f) {
+                Stick({0, 0});
+                Frames(1);
+                return true;
+            }
+            Vec3 v = d.Normalized();
+            // The inverse of the stick's 45-degree turn onto the world.
+            Stick({c * v.x - c * v.z, c * v.x + c * v.z});
+            Frames(1);
+        }
+        Stick({0, 0});
+        return false;
+    }
+
+    FruitSpawner* plot = nullptr;
+    BlenderScript* blender = nullptr;
+};
+
+TEST_F(FlowTest, HarvestARowFeedTheBlenderAndCollectTheSmoothies) {
+    Begin();
+    ASSERT_EQ(plot->currentFruits.size(), 8u);
+
+    // Along the first row (world z = 2) from its east end to beyond its west end.
+    ASSERT_TRUE(DriveTo({0, 0, 2}));
+    ASSERT_TRUE(DriveTo({-23, 0, 2}));
+    Step(1.0f);
+    EXPECT_TRUE(plot->currentFruits.empty());
+    EXPECT_EQ(scene->FindObjectsOfType<ItemScript>().size(), 0u);
+    EXPECT_EQ(haptics->Count(HapticKind::SOFT_IMPACT), 8);
+    const int harvested = container->SliceCount();
+    EXPECT_GE(harvested, 20);  // 8 fruit of 3 slices, a few may bounce out of the pile
+    EXPECT_EQ(slicesText->GetText(), std::to_string(harvested) + "/50");
+
+    // Into the intake zone and stand still: the container empties into the blender.
+    ASSERT_TRUE(DriveTo({-2, 0, 0.4f}));
+    ASSERT_TRUE(DriveTo({8, 0, 0.4f}));
+    Step(0.2f);
+    EXPECT_FALSE(blender->HasSpace());
+    Step(3.0f);
+    EXPECT_FALSE(container->HasSlices());
+    EXPECT_TRUE(blender->on);
+    EXPECT_EQ(slicesText->GetText(), "0/50");
+
+    ProductionScript& line = *blender->Owner().GetComponent<ProductionScript>();
+    Step(12.0f);
+    EXPECT_FALSE(blender->on);
+    EXPECT_TRUE(blender->HasSpace());
+    int made = static_cast<int>(line.items.size());
+    EXPECT_GE(made, 8);
+    EXPECT_LE(made, 10);
+
+    // Around the machine to the line: the stack takes five.
+    ASSERT_TRUE(DriveTo({12, 0, 1}));
+    ASSERT_TRUE(DriveTo({12, 0, 9.5f}));
+    ASSERT_TRUE(DriveTo({9.5f, 0, 9.5f}));
+    Step(0.5f);
+    EXPECT_EQ(player->items.size(), 5u);
+    EXPECT_EQ(static_cast<int>(line.items.size()), made - 5);
+    EXPECT_EQ(itemCounter->GetText(), "5/5");
+    for (const Ref<SmoothieScript>& s : player->items) {
+        EXPECT_EQ(s->state, ItemState::CARRIED);
+        EXPECT_EQ(s->GetTransform().Parent(), &itemPlace->GetTransform());
+    }
+}
+
+}  // namespace
+}  // namespace orchard::test
