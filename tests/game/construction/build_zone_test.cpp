@@ -116,9 +116,11 @@ TEST_F(BuildZoneTest, TheCompletingStepTakesNothingBeyondThePrice) {
 
 TEST_F(BuildZoneTest, TheFirstCoinFallsAfter34StepsThenOneCoinEveryThirdStep) {
     StandIn(250, 400);
-    const std::vector<Payment> paid = Trace(70);
-    ASSERT_GE(paid.size(), 5u);
-    EXPECT_EQ(paid[0].step, 34);  // 100 at 3 per step: 0.68 s
+    const std::vector<Payment> paid = Trace(64);
+    ASSERT_EQ(paid.size(), 10u);
+    // The entry comes with the first physics step; 34 stay steps later (100 at 3
+    // per step, 0.68 s) the first coin falls.
+    EXPECT_EQ(paid[0].step, 35);
     EXPECT_EQ(paid[0].coins, 1);
     for (size_t i = 1; i < paid.size(); ++i) {
         EXPECT_EQ(paid[i].coins, 1);
@@ -174,8 +176,8 @@ TEST_F(BuildZoneTest, DrivingInCirclesInsideTakesNothingAndStoppingGoesOnAtThePa
     player->coins = 100;
     Place({0, 0, 0});
     Start();
-    Step(0.4f, kStep);  // 20 steps standing: the timer is at 40
-    EXPECT_NEAR(zone.buildTimer, 40.0f, 1e-3f);
+    Step(0.4f, kStep);  // the entry step and 19 stay steps: the timer is at 43
+    EXPECT_NEAR(zone.buildTimer, 43.0f, 1e-3f);
     const float timer = zone.buildTimer;
     // Two turns of a circle of radius 4 (the stick turns at 2 radians per second).
     for (int i = 0; i < 300; ++i) {
@@ -191,7 +193,7 @@ TEST_F(BuildZoneTest, DrivingInCirclesInsideTakesNothingAndStoppingGoesOnAtThePa
     EXPECT_FLOAT_EQ(zone.buildTimer, timer);
     const std::vector<Payment> paid = Trace(20);
     ASSERT_FALSE(paid.empty());
-    EXPECT_EQ(paid[0].step, 14);  // the 14 steps left of the first wait, not 34
+    EXPECT_EQ(paid[0].step, 15);  // the 15 steps left of the first wait, not 34
 }
 
 TEST_F(BuildZoneTest, LeavingAndEnteringAgainStartsOverButKeepsWhatWasPaid) {
@@ -220,7 +222,7 @@ TEST_F(BuildZoneTest, LeavingAndEnteringAgainStartsOverButKeepsWhatWasPaid) {
     EXPECT_EQ(zone.capacity, paid);
     const std::vector<Payment> again = Trace(45);
     ASSERT_GE(again.size(), 3u);
-    EXPECT_EQ(again[0].step, 34);
+    EXPECT_EQ(again[0].step, 34);  // the entry came while driving in: 34 stay steps
     for (const Payment& p : again) EXPECT_EQ(p.coins, 1);
     EXPECT_EQ(Label(zone), std::to_string(250 - zone.capacity) + "$");
 }
@@ -313,7 +315,13 @@ TEST_P(BuildZoneNudgeTest, TheLastCoinNudgesAndTheBuildingRisesHalfASecondLater)
     EXPECT_TRUE(zone.Owner().ActiveSelf());
     EXPECT_EQ(player->coins, 15);
 
-    Step(0.24f, kStep);
+    int wait = 0;
+    while (!Find("Building") && wait < 20) {
+        scene->Frame(kStep);
+        ++wait;
+    }
+    // The shrink advances already in the frame of the last coin: 25 frames of 0.02 s.
+    EXPECT_EQ(1 + 15 + wait, 25) << "the building comes 0.5 s after the last coin";
     GameObject* building = Find("Building");
     ASSERT_NE(building, nullptr);
     EXPECT_FALSE(zone.Owner().ActiveSelf());
@@ -363,10 +371,11 @@ TEST_F(BuildZoneTest, BuildingTheIcecreamMachineUnlocksEveryIcecreamStallZoneAnd
     player->coins = 10;
     Place({0, 0, 0});
     Start();
-    Step(1.5f, kStep);
+    for (int i = 0; i < 200 && !machine.built; ++i) scene->Frame(kStep);
     ASSERT_TRUE(machine.built);
+    Step(0.4f, kStep);
     EXPECT_TRUE(stallA.locked);  // not before the machine stands
-    Step(0.6f, kStep);
+    Step(0.2f, kStep);
     EXPECT_FALSE(stallA.locked);
     EXPECT_FALSE(stallB.locked);
     EXPECT_TRUE(stallA.buildSprite->ActiveSelf());

@@ -189,6 +189,7 @@ TEST_F(PanelFixture, CheckUpgradesWritesTheSevenLabelsOneSecondAfterStartUp) {
     handler->workerLevel = 1;
     handler->capacityLevel = 2;
     handler->farmLevel = 0;
+    plots[0]->maxTimer = 60.0f;
     Start();
     Step(0.9f, kStep);
     for (Text* t : texts) EXPECT_EQ(t->GetText(), "");
@@ -200,7 +201,7 @@ TEST_F(PanelFixture, CheckUpgradesWritesTheSevenLabelsOneSecondAfterStartUp) {
     EXPECT_EQ(texts[4]->GetText(), "$500");
     EXPECT_EQ(texts[5]->GetText(), "MAX");
     EXPECT_EQ(texts[6]->GetText(), "$250");
-    EXPECT_FLOAT_EQ(plots[0]->maxTimer, 90.0f) << "the plots keep their own levels until a farm purchase";
+    EXPECT_FLOAT_EQ(plots[0]->maxTimer, 60.0f) << "the plots keep their own levels until a farm purchase";
 }
 
 TEST_F(PanelFixture, VehiclePurchasesBurstAtThePlayerAtScaleSixWithTheTemplatesRotation) {

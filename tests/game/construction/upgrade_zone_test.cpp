@@ -140,7 +140,7 @@ TEST_F(UpgradeZoneTest, InTheCreoSceneAnUpgradeZonePaysWithCoinsAtTheNormalPace)
         scene->Frame(kStep);
         ++first;
     }
-    EXPECT_EQ(first, 34);  // 150 per second, not 250
+    EXPECT_EQ(first, 35);  // the entry step, then 34 stays at 150 per second (20 at 250)
     EXPECT_EQ(player->coins, 999);
     EXPECT_EQ(zone.capacity, 1);
 }

@@ -55,7 +55,7 @@ TEST_F(FruitSpawnerTest, SpawnPlacesFormEightColumnsAndRowsTwoAndAHalfApart) {
         float x, z;
     };
     const Case cases[] = {{0, -8, -8},     {1, -5.75f, -8}, {7, 7.75f, -8}, {8, -8, -5.5f},
-                          {15, 7.75f, -5.5f}, {20, -1.25f, -3}, {48, -8, 7},  {49, -5.75f, 7}};
+                          {15, 7.75f, -5.5f}, {20, 1, -3}, {19, -1.25f, -3}, {48, -8, 7},  {49, -5.75f, 7}};
     for (const Case& c : cases) {
         Vec3 p = FruitSpawner::PlacePosition(c.index);
         EXPECT_FLOAT_EQ(p.x, c.x) << c.index;

@@ -147,6 +147,7 @@ TEST_F(SliceTest, ASliceHandedOverMidGlideFliesFrozen) {
     FillContainer(*floating, 1);
     SliceScript& s = Launch(*floating);
     while (!s.picked) Frames(1);
+    Frames(6);  // a third of the way into the pile
     EXPECT_EQ(HandOver(blender, 1), 1);
     EXPECT_EQ(blender.slices[0].Get(), &s);
     for (int i = 0; i < 14; ++i) {

@@ -85,9 +85,9 @@ TEST_F(FlowTest, HarvestARowFeedTheBlenderAndCollectTheSmoothies) {
     Step(12.0f);
     EXPECT_FALSE(blender->on);
     EXPECT_TRUE(blender->HasSpace());
+    // The jar filled by 2 points per slice at capacity 50; one smoothie per 5 points, the last one partial.
     int made = static_cast<int>(line.items.size());
-    EXPECT_GE(made, 8);
-    EXPECT_LE(made, 10);
+    EXPECT_EQ(made, (2 * harvested + 4) / 5);
 
     // Around the machine to the line: the stack takes five.
     ASSERT_TRUE(DriveTo({12, 0, 1}));

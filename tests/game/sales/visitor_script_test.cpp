@@ -216,6 +216,9 @@ TEST_F(VisitorServingTest, LeavesTheQueueThenWalksViaTheSidePointToFinishAndIsRe
     ASSERT_TRUE(StepUntil([&] { return v.GetState() == VisitorState::AWAY; }, 3.0f));
     EXPECT_TRUE(spawner.visitors.empty());
     EXPECT_EQ(stall->GetFirstVisitor(), nullptr);
+    v.GotItem(MakeProduct(ItemType::SMOOTHIE));  // a leaving visitor is not served again
+    EXPECT_EQ(v.GetState(), VisitorState::AWAY);
+    EXPECT_EQ(stall->money.size(), 5u);
     const Vec3 side = v.targetPos;
     ASSERT_TRUE(StepUntil([&] { return v.targetState == 1; }, 5.0f));
     EXPECT_LE(Distance(v.GetTransform().Position(), side), 0.5f);
