@@ -28,8 +28,12 @@ constexpr float kTeleportDistance = 1e-3f;
 constexpr float kCrowdAgentRadius = 2.0f;  // sizes the crowd's neighbour grid
 constexpr int kMaxCorners = 64;
 constexpr int kMaxPlanFailures = 2;
-constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                                       DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+// Separation is left out: it pushes agents apart across its whole query range
+// (12 radii), far enough to hold them off their goals; overlaps are still resolved.
+constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+// Avoidance also steers from the mesh's edges, and slows an agent to a crawl
+// when its goal lies next to one; within this distance of the end it is off.
+constexpr float kApproachDistance = 2.0f;
 
 Vec3 ToVec(const float* _p) { return {_p[0], _p[1], _p[2]}; }
 
@@ -70,6 +74,7 @@ void NavCrowd::Reinit(int _capacity) {
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 2;
+    avoid.horizTime = 1.0f;
     crowd->setObstacleAvoidanceParams(0, &avoid);
     for (NavAgent* a : placed) {
         a->state->slot = -1;
@@ -184,8 +189,10 @@ void NavCrowd::FillParams(const NavAgent& _agent, dtCrowdAgentParams& _params) c
     _params.maxSpeed = halted ? 0.0f : std::max(0.0f, _agent.speed);
     _params.collisionQueryRange = std::max(0.1f, _params.radius * 12.0f);
     _params.pathOptimizationRange = std::max(0.1f, _params.radius * 30.0f);
-    _params.separationWeight = 2.0f;
+    _params.separationWeight = 0.0f;
     _params.updateFlags = halted ? 0 : kMovingFlags;
+    if (!halted && !_agent.state->userPending && RemainingDistance(_agent) > kApproachDistance)
+        _params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     _params.obstacleAvoidanceType = 0;
     _params.queryFilterType = 0;
     _params.userData = nullptr;

@@ -392,6 +392,10 @@ bool NavTileMesh::Nearest(const Vec3& _point, const Vec3& _halfExtents, uint64_t
     float nearest[3];
     if (dtStatusFailed(query->findNearestPoly(&_point.x, &_halfExtents.x, &helpers->filter, &ref, nearest)) || !ref)
         return false;
+    // Detour takes any polygon whose bounds meet the box; keep only a point inside it.
+    if (std::fabs(nearest[0] - _point.x) > _halfExtents.x || std::fabs(nearest[1] - _point.y) > _halfExtents.y ||
+        std::fabs(nearest[2] - _point.z) > _halfExtents.z)
+        return false;
     _poly = ref;
     _nearest = {nearest[0], nearest[1], nearest[2]};
     return true;
