@@ -32,23 +32,4 @@ bool NavVolume::Near(const NavVolume& _o, float _eps) const {
     return kind == _o.kind && close(center, _o.center) && close(half, _o.half) && std::fabs(yaw - _o.yaw) <= _eps;
 }
 
-bool NavVolume::ContainsXZ(float _x, float _z) const {
-    float dx = _x - center.x;
-    float dz = _z - center.z;
-    switch (kind) {
-    case Kind::CYLINDER:
-        return dx * dx + dz * dz <= half.x * half.x;
-    case Kind::BOX:
-        return std::fabs(dx) <= half.x && std::fabs(dz) <= half.z;
-    case Kind::ORIENTED_BOX: {
-        float c = std::cos(yaw);
-        float s = std::sin(yaw);
-        float lx = c * dx - s * dz;
-        float lz = s * dx + c * dz;
-        return std::fabs(lx) <= half.x && std::fabs(lz) <= half.z;
-    }
-    }
-    return false;
-}
-
 }  // namespace orchard

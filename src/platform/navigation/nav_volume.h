@@ -20,8 +20,6 @@ struct NavVolume {
     void Bounds(Vec3& _min, Vec3& _max) const;
     // Equal within _eps in every value (a refresh leaves an unmoved obstacle alone).
     bool Near(const NavVolume& _o, float _eps = 1e-4f) const;
-    // True when the world point (x, z) lies inside the footprint.
-    bool ContainsXZ(float _x, float _z) const;
 };
 
 }  // namespace orchard

@@ -182,6 +182,8 @@ void NavigationWorld::Refresh() {
         o.pieces = mesh.AddVolume(o.volume);
         o.needsAdd = false;
     }
+    // New ground carries its obstacles from the first frame it is walked on.
+    if (!dirty.empty()) mesh.Pump(0);
     impl->obstacles = std::move(next);
     impl->sources = std::move(sources);
     if (changed) impl->replanWhenDone = true;

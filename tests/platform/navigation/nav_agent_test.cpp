@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Nearer to the building's +z side (2 + 0.4 radius away) than to its -x side.
                       OffMeshCase{"inside a building", {8, 0, 0.3f}, {8, 0, 2.5f}, 0.4f},
                       OffMeshCase{"on an unreachable island", {0, 0, 40}, {0, 0, 14.6f}, 0.5f}),
-    [](const auto& _info) { return "case" + std::to_string(_info.index); });
+    [](const auto& _info) { return nav::CaseName(_info.param.name); });
 
 TEST_F(NavAgentTest, StopHaltsAtOnceAndResumeGoesOn) {
     Field();
@@ -260,7 +260,7 @@ TEST_F(NavAgentTest, ACrowdLargerThanItsFirstCapacityAllArrive) {
     for (int i = 0; i < 80; ++i) {
         float x = -27.0f + 3.0f * static_cast<float>(i % 19);
         float z = -27.0f + 6.0f * static_cast<float>(i / 19);
-        NavAgent& a = nav::Agent(*scene, {x, 0, z}, 5.0f, "A" + std::to_string(i));
+        NavAgent& a = nav::Agent(*scene, {x, 0, z}, 5.0f, std::to_string(i));
         a.SetStoppingDistance(0.1f);
         a.SetDestination({x, 0, z + 3.0f});
         agents.push_back(&a);

@@ -87,12 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"scaled box", NavObstacleShape::BOX, {2, 2, 2}, 0, 2, 0, {2.2f, 0, 0}, {3.0f, 0, 0}},
         // Lifted as a building is during its bounce: still blocks the ground.
         ShapeCase{"lifted box", NavObstacleShape::BOX, {4, 3, 4}, 0, 1, 0.6f, {0, 0, 0}, {3.0f, 0, 0}}),
-    [](const auto& _info) {
-        std::string n = _info.param.name;
-        for (char& ch : n)
-            if (ch == ' ') ch = '_';
-        return n;
-    });
+    [](const auto& _info) { return nav::CaseName(_info.param.name); });
 
 TEST_F(NavBuildTest, AnObstacleHighAboveTheGroundLeavesItWalkable) {
     nav::Ground(*scene, {0, 0, 0}, {20, 0, 20});
@@ -151,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSetting{"tileUpdatesPerFrame", [](NavMeshSurface& _s) { _s.tileUpdatesPerFrame = 0; }},
                       BadSetting{"4096 tiles", [](NavMeshSurface& _s) { _s.boundsSize = {5000, 10, 5000}; }},
                       BadSetting{"agentRadius", [](NavMeshSurface& _s) { _s.agentRadius = NAN; }}),
-    [](const auto& _info) { return "case" + std::to_string(_info.index); });
+    [](const auto& _info) { return nav::CaseName(_info.param.field); });
 
 TEST_F(NavBuildTest, ASceneWithoutGroundIsReported) {
     NavMeshSurface& s = nav::Surface(*scene);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -53,6 +54,14 @@ inline NavAgent& Agent(Scene& _scene, const Vec3& _position, float _speed = 5.0f
     NavAgent& agent = a.AddComponent<NavAgent>();
     agent.SetSpeed(_speed);
     return agent;
+}
+
+// A test-case name from a description: letters and digits, the rest as '_'.
+inline std::string CaseName(const char* _text) {
+    std::string n = _text;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
 }
 
 inline float DistanceXZ(const Vec3& _a, const Vec3& _b) { return std::hypot(_a.x - _b.x, _a.z - _b.z); }
