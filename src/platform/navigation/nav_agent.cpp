@@ -28,6 +28,9 @@ void NavAgent::OnRemove() {
 }
 
 void NavAgent::SetDestination(const Vec3& _target) {
+    // The same destination again keeps the path (or the search) under way, so
+    // asking every frame never restarts a long search.
+    if (state->hasDestination && !state->unreachable && Distance(destination, _target) < 1e-3f) return;
     destination = _target;
     GetScene().System<NavigationWorld>().RequestDestination(*this);
 }

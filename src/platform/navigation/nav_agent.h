@@ -20,6 +20,7 @@ public:
     void OnCreate() override;
     void OnRemove() override;
 
+    // Plans a path to _target; the same destination again changes nothing.
     void SetDestination(const Vec3& _target);
     Vec3 Destination() const { return destination; }
     // True while the path to the last destination is still being computed.

@@ -66,6 +66,22 @@ TEST_F(NavAgentTest, WalksToItsDestinationFacingItsWay) {
     EXPECT_LT(DistanceXZ(Pos(a), {10, 0, 0}), 0.05f);
 }
 
+TEST_F(NavAgentTest, AskingForTheSameDestinationEveryFrameStillArrives) {
+    nav::Ground(*scene, {0, 0, 0}, {60, 0, 60});
+    // A row of walls makes a long, winding path.
+    for (int i = 0; i < 5; ++i)
+        nav::Building(*scene, {-20.0f + 10.0f * i, 0, i % 2 ? 5.0f : -5.0f}, {1, 2, 46});
+    ASSERT_TRUE(nav::Surface(*scene).BuildNavMesh());
+    NavAgent& a = nav::Agent(*scene, {-28, 0, 0}, 7.0f);
+    int pendingFrames = 0;
+    ASSERT_TRUE(RunUntil([&] { return a.HasArrived(); }, 40.0f, [&] {
+        a.SetDestination({28, 0, 0});
+        if (a.PathPending()) ++pendingFrames;
+    }));
+    EXPECT_LT(DistanceXZ(Pos(a), {28, 0, 0}), 0.05f);
+    EXPECT_LE(pendingFrames, 1);
+}
+
 class NavStoppingTest : public NavAgentTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(NavStoppingTest, StopsWithinItsStoppingDistanceAndStays) {

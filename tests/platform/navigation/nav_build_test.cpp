@@ -201,6 +201,25 @@ TEST_F(NavBuildTest, RefreshWorkIsSpreadOverFrames) {
         EXPECT_FALSE(Walkable(p)) << p.x << ", " << p.z;
 }
 
+TEST_F(NavBuildTest, ARefreshDuringAnUnfinishedOneEndsWithTheLatestScene) {
+    nav::Ground(*scene, {0, 0, 0}, {60, 0, 60});
+    ASSERT_TRUE(nav::Surface(*scene, [](NavMeshSurface& _s) { _s.tileUpdatesPerFrame = 1; }).BuildNavMesh());
+    GameObject& a = nav::Building(*scene, {-10, 0, -10}, {3, 2, 3});
+    GameObject& b = nav::Building(*scene, {10, 0, 10}, {3, 2, 3});
+    World(*scene).Refresh();
+    Frames(1);
+    ASSERT_FALSE(World(*scene).IsUpToDate());
+    a.GetTransform().SetPosition({-10, 0, 10});
+    scene->Remove(b);
+    Frames(1);
+    World(*scene).Refresh();
+    ASSERT_TRUE(FinishRefresh());
+    EXPECT_TRUE(Walkable({-10, 0, -10}));
+    EXPECT_TRUE(Walkable({10, 0, 10}));
+    EXPECT_FALSE(Walkable({-10, 0, 10}));
+    EXPECT_EQ(World(*scene).ObstaclePieceCount(), 1);
+}
+
 TEST_F(NavBuildTest, MovedObstacleIsCarvedAtItsNewPlaceOnly) {
     nav::Ground(*scene, {0, 0, 0}, {60, 0, 60});
     GameObject& b = nav::Building(*scene, {-10, 0, 0}, {3, 2, 3});
