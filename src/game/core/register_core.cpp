@@ -1,4 +1,5 @@
 #include "game/core/game_components.h"
+#include "game/core/navmesh_baker.h"
 #include "game/core/particles_script.h"
 #include "platform/scene/component_registry.h"
 
@@ -6,6 +7,7 @@ namespace orchard {
 
 void RegisterCoreComponents(ComponentRegistry& _registry) {
     _registry.Add<ParticlesScript>("ParticlesScript");
+    _registry.Add<NavmeshBaker>("NavmeshBaker");
 }
 
 }  // namespace orchard
