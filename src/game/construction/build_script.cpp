@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "game/construction/navmesh_request.h"
+#include "game/core/navmesh_baker.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/core/scene_names.h"
 #include "game/player/stickman_controller.h"
@@ -51,7 +51,8 @@ void BuildScript::Fields(FieldVisitor& _v) {
     _v.Data("lockSprite", lockSprite);
     _v.Data("buildSprite", buildSprite);
     _v.Data("buildIcon", buildIcon);
-    _v.Data("type", type);
+    // "type" names the component itself in the scene file, so the zone's type is written "buildType" there.
+    _v.Data("buildType", type);
     _v.Data("built", built);
     _v.State("creoTest", creoTest);
     _v.Data("confetti", confetti);
@@ -194,7 +195,7 @@ void BuildScript::Construct() {
         GameObject& building = Instantiate(*entry->buildTemplate, at, Quat::FromEuler(entry->angles));
         if (light) Instantiate(*light, at, Quat::Identity());
         if (confetti) Instantiate(*confetti, at, Quat::Identity());
-        RequestNavmeshUpdate(scene);
+        NavmeshBaker::Instance(scene).UpdateNavmesh();
         Bounce(Tweens(), building, nullptr);
         Transform& bt = building.GetTransform();
         Ref<GameObject> ref(building);

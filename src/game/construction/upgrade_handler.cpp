@@ -153,92 +153,81 @@ void UpgradeHandler::WorkerBursts() {
 void UpgradeHandler::UpgradeWheels(GameObject& _button) {
     StickmanController& player = StickmanController::Instance(GetScene());
     const int32_t level = player.speedLevel;
-    Purchase(
-        _button, Price(level), level >= kTopLevel,
-        [this, &player] {
-            player.AddSpeedLevel();
-            PlayerBurst();
-        },
-        nullptr, [this] { WriteSpeedPrice(); });
+    auto atPress = [this, &player] {
+        player.AddSpeedLevel();
+        PlayerBurst();
+    };
+    Purchase(_button, Price(level), level >= kTopLevel, atPress, nullptr, [this] { WriteSpeedPrice(); });
 }
 
 void UpgradeHandler::UpgradeManipulators(GameObject& _button) {
     StickmanController& player = StickmanController::Instance(GetScene());
     const int32_t level = player.manipLevel;
-    Purchase(
-        _button, Price(level), level >= kTopLevel,
-        [this, &player] {
-            player.AddManipLevel();
-            PlayerBurst();
-        },
-        nullptr, [this] { WriteManipPrice(); });
+    auto atPress = [this, &player] {
+        player.AddManipLevel();
+        PlayerBurst();
+    };
+    Purchase(_button, Price(level), level >= kTopLevel, atPress, nullptr, [this] { WriteManipPrice(); });
 }
 
 void UpgradeHandler::UpgradeContainer(GameObject& _button) {
     StickmanController& player = StickmanController::Instance(GetScene());
     const int32_t level = player.containerLevel;
-    Purchase(
-        _button, Price(level), level >= kTopLevel,
-        [this, &player] {
-            player.AddContainLevel();
-            PlayerBurst();
-        },
-        nullptr, [this] { WriteContPrice(); });
+    auto atPress = [this, &player] {
+        player.AddContainLevel();
+        PlayerBurst();
+    };
+    Purchase(_button, Price(level), level >= kTopLevel, atPress, nullptr, [this] { WriteContPrice(); });
 }
 
 void UpgradeHandler::SpawnWorker(GameObject& _button) {
     const int32_t hired = WorkerCount();
-    if (!Purchase(
-            _button, Price(hired), hired + pendingHires >= kMaxWorkers, nullptr,
-            [this] {
-            --pendingHires;
-            if (!worker) return;
-            const Vec3 at = StickmanController::Instance(GetScene()).Owner().GetTransform().Position() + kHireOffset;
-            GameObject& copy = Instantiate(*worker, at, worker->GetTransform().Rotation());
+    auto onComplete = [this] {
+        --pendingHires;
+        if (!worker) return;
+        const Vec3 at = StickmanController::Instance(GetScene()).Owner().GetTransform().Position() + kHireOffset;
+        GameObject& copy = Instantiate(*worker, at, worker->GetTransform().Rotation());
 #ifdef ORCHARD_HAS_WORKERS
-            if (WorkerScript* w = copy.GetComponent<WorkerScript>()) w->SetLevel(workerLevel, capacityLevel);
+        if (WorkerScript* w = copy.GetComponent<WorkerScript>()) w->SetLevel(workerLevel, capacityLevel);
 #else
-            (void)copy;
+        (void)copy;
 #endif
-        },
-        [this] { WriteWorkerPrice(); }))
-        return;
-    ++pendingHires;
+    };
+    if (Purchase(_button, Price(hired), hired + pendingHires >= kMaxWorkers, nullptr, onComplete,
+                 [this] { WriteWorkerPrice(); }))
+        ++pendingHires;
 }
 
 void UpgradeHandler::UpgradeCapacity(GameObject& _button) {
-    if (Purchase(
-            _button, Price(capacityLevel), capacityLevel + pendingCapacity >= kTopLevel, nullptr,
-            [this] {
-            --pendingCapacity;
-            ++capacityLevel;
-            WorkerBursts();
-        },
-        [this] { WriteCapacityPrice(); }))
+    auto onComplete = [this] {
+        --pendingCapacity;
+        ++capacityLevel;
+        WorkerBursts();
+    };
+    if (Purchase(_button, Price(capacityLevel), capacityLevel + pendingCapacity >= kTopLevel, nullptr, onComplete,
+                 [this] { WriteCapacityPrice(); }))
         ++pendingCapacity;
 }
 
 void UpgradeHandler::UpgradeWorkers(GameObject& _button) {
-    if (Purchase(
-            _button, Price(workerLevel), workerLevel + pendingWorkerLevel >= kTopLevel, nullptr,
-            [this] {
-            --pendingWorkerLevel;
-            ++workerLevel;
-            WorkerBursts();
-        },
-        [this] { WriteWorkerLevelPrice(); }))
+    auto onComplete = [this] {
+        --pendingWorkerLevel;
+        ++workerLevel;
+        WorkerBursts();
+    };
+    if (Purchase(_button, Price(workerLevel), workerLevel + pendingWorkerLevel >= kTopLevel, nullptr, onComplete,
+                 [this] { WriteWorkerLevelPrice(); }))
         ++pendingWorkerLevel;
 }
 
 void UpgradeHandler::UpgradeFarms(GameObject& _button) {
-    if (Purchase(
-            _button, Price(farmLevel), farmLevel + pendingFarm >= kTopLevel, nullptr,
-            [this] {
-            --pendingFarm;
-            ++farmLevel;
-            for (FruitSpawner* plot : GetScene().FindObjectsOfType<FruitSpawner>()) plot->SetLevel(farmLevel);
-        },
-        [this] { WriteFarmPrice(); }))
+    auto onComplete = [this] {
+        --pendingFarm;
+        ++farmLevel;
+        for (FruitSpawner* plot : GetScene().FindObjectsOfType<FruitSpawner>()) plot->SetLevel(farmLevel);
+    };
+    if (Purchase(_button, Price(farmLevel), farmLevel + pendingFarm >= kTopLevel, nullptr, onComplete,
+                 [this] { WriteFarmPrice(); }))
         ++pendingFarm;
 }
 

@@ -39,7 +39,7 @@ public:
     int32_t WorkerCount() const;
     // The price of the next level after _level (or hire after _level workers): 250 x (_level + 1).
     static int32_t Price(int32_t _level) { return 250 * _level + 250; }
-    // "$" and the price of the next level, or "MAX" when _level is above _top - 1.
+    // "$" and the price after _level ("$500"), or "MAX" when _level has reached _top.
     static std::string PriceLabel(int32_t _level, int32_t _top);
     // One purchase each; _button is the pressed button's screen element, which is animated.
     void UpgradeWheels(GameObject& _button);

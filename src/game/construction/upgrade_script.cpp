@@ -1,6 +1,6 @@
 #include "game/construction/upgrade_script.h"
 
-#include "game/construction/navmesh_request.h"
+#include "game/core/navmesh_baker.h"
 #include "game/core/scene_names.h"
 #include "game/player/stickman_controller.h"
 #include "game/processing/blender_script.h"
@@ -61,7 +61,7 @@ void UpgradeScript::BuildTool(GameObject& /*_player*/) {
         Bounce(Tweens(), machine->Owner(), [self] {
             if (!self) return;
             self->building = false;
-            RequestNavmeshUpdate(self->GetScene());
+            NavmeshBaker::Instance(self->GetScene()).UpdateNavmesh();
         });
     } else {
         building = false;  // nothing to bounce: the zone sells on at once

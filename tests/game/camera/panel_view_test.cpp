@@ -64,8 +64,11 @@ TEST_F(PanelViewTest, EachPanelOpensWithTheCameraViewAndClosesBackToFollowing) {
         Step(0.3f);
         EXPECT_FLOAT_EQ(panel.alpha, 1.0f);
         // The other panels stay hidden.
-        for (size_t k = 0; k < panels.size(); ++k)
-            if (k != c.panel) EXPECT_FALSE(panels[k]->Owner().ActiveSelf());
+        for (size_t k = 0; k < panels.size(); ++k) {
+            if (k != c.panel) {
+                EXPECT_FALSE(panels[k]->Owner().ActiveSelf());
+            }
+        }
 
         (handler->*c.close)();
         Step(0.25f);

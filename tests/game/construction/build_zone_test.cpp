@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "construction_fixture.h"
+#include "game/core/navmesh_baker.h"
+#include "platform/navigation/nav_mesh_surface.h"
+#include "platform/navigation/nav_obstacle.h"
+#include "platform/navigation/nav_source.h"
 #include "platform/render/sprite_renderer.h"
 
 namespace orchard::test {
@@ -383,6 +387,43 @@ TEST_F(BuildZoneTest, BuildingTheIcecreamMachineUnlocksEveryIcecreamStallZoneAnd
     EXPECT_TRUE(other.locked);
     EXPECT_TRUE(other.lockSprite->ActiveSelf());
     EXPECT_TRUE(handler.icecreamUnlocked);
+}
+
+}  // namespace
+}  // namespace orchard::test
+
+namespace orchard::test {
+namespace {
+
+// The construction asks the navigation service for a refresh, which starts 0.1 s later.
+TEST_F(BuildZoneTest, TheConstructionRefreshesTheNavigationMeshATenthOfASecondLater) {
+    GameObject* ground = Find("Ground");
+    ground->AddComponent<NavSource>();
+    NavMeshSurface& surface = ground->AddComponent<NavMeshSurface>();
+    surface.tileUpdatesPerFrame = 1;  // spread the refresh over frames so that it can be seen running
+    scene->CreateObject("Navigation").AddComponent<NavmeshBaker>().surface = &surface;
+    NavObstacle& obstacle = buildingTemplate->AddComponent<NavObstacle>();
+    obstacle.fromCollider = false;
+    obstacle.size = {3, 2, 3};
+    BuildScript& zone = StandIn(2, 10);
+    ASSERT_TRUE(surface.IsUpToDate());
+    while (!Find("Building") && scene->FrameCount() < 400) scene->Frame(kStep);
+    ASSERT_NE(Find("Building"), nullptr);
+    EXPECT_FALSE(zone.Owner().ActiveSelf());
+    int upToDate = 0;
+    for (int i = 0; i < 4; ++i) {
+        scene->Frame(kStep);
+        upToDate += surface.IsUpToDate();
+    }
+    EXPECT_EQ(upToDate, 4) << "nothing is refreshed before 0.1 s";
+    bool refreshing = false;
+    for (int i = 0; i < 4; ++i) {
+        scene->Frame(kStep);
+        refreshing |= !surface.IsUpToDate();
+    }
+    EXPECT_TRUE(refreshing);
+    Step(2.0f, kStep);
+    EXPECT_TRUE(surface.IsUpToDate());
 }
 
 }  // namespace
