@@ -197,6 +197,11 @@ private:
     void Fault(std::string_view _pointer, std::string _message) {
         faults.push_back({file, doc.Line(_pointer), std::move(_message)});
     }
+    // A fault about a value that template copies repeat: the copies of one
+    // place in the file share one message, whatever their own paths are.
+    void FaultOnce(const std::string& _pointer, std::string _message) {
+        if (onceFaults.insert(_pointer).second) Fault(_pointer, std::move(_message));
+    }
     void TypeFault(std::string_view _pointer, const std::string& _label, const Json& _v, std::string_view _expected) {
         Fault(_pointer, _label + " is " + std::string(data::DescribeType(_v)) + " (expected " + std::string(_expected) + ")");
     }
@@ -1002,14 +1007,14 @@ private:
             std::string why;
             GameObject* target = ResolvePath(r.path, r.context, why);
             if (!target) {
-                Fault(r.pointer, r.label + " " + Quote(r.path) + " names no object (" + why +
+                FaultOnce(r.pointer, r.label + " " + Quote(r.path) + " names no object (" + why +
                                      "; expected a path such as \"Root/Child\", \"./Child\", \"../Sibling\" or \"@Template/Child\")");
                 continue;
             }
             Object* object = r.info->resolve(*target);
             if (!object) {
                 std::string type = TypeLabel(*r.info->type);
-                Fault(r.pointer, r.label + " " + Quote(r.path) + " names " + Quote(target->Path()) + ", which has no " + type +
+                FaultOnce(r.pointer, r.label + " " + Quote(r.path) + " names " + Quote(target->Path()) + ", which has no " + type +
                                      " (expected an object with a " + type + ")");
                 continue;
             }
@@ -1027,11 +1032,11 @@ private:
                     std::find(meshNames.begin(), meshNames.end(), r->mesh) == meshNames.end()) {
                     std::vector<std::string> names = meshNames;
                     names.insert(names.end(), std::begin(kPrimitives), std::end(kPrimitives));
-                    Fault(PointerAppend(b.pointer, "mesh"), "MeshRenderer.mesh " + Quote(r->mesh) + " names no mesh (" +
+                    FaultOnce(PointerAppend(b.pointer, "mesh"), "MeshRenderer.mesh " + Quote(r->mesh) + " names no mesh (" +
                                                                 Expected("a name from \"meshes\" or a primitive", names, r->mesh) + ")");
                 }
                 if (!r->material.empty() && !IsMaterial(r->material))
-                    Fault(PointerAppend(b.pointer, "material"), "MeshRenderer.material " + Quote(r->material) + " names no material (" +
+                    FaultOnce(PointerAppend(b.pointer, "material"), "MeshRenderer.material " + Quote(r->material) + " names no material (" +
                                                                     Expected("a name from \"materials\"", materialNames, r->material) + ")");
             } else if (auto* a = dynamic_cast<Animator*>(c)) {
                 if (a->controller.empty()) continue;
@@ -1039,32 +1044,32 @@ private:
                 if (it == animationClips.end()) {
                     std::vector<std::string> names;
                     for (auto& [n, clips] : animationClips) names.push_back(n);
-                    Fault(PointerAppend(b.pointer, "controller"), "Animator.controller " + Quote(a->controller) +
+                    FaultOnce(PointerAppend(b.pointer, "controller"), "Animator.controller " + Quote(a->controller) +
                                                                       " names no animation controller (" +
                                                                       Expected("a name from \"animations\"", names, a->controller) + ")");
                 } else if (!a->defaultState.empty() &&
                            std::find(it->second.begin(), it->second.end(), a->defaultState) == it->second.end()) {
-                    Fault(PointerAppend(b.pointer, "defaultState"), "Animator.defaultState " + Quote(a->defaultState) + " is not a clip of " +
+                    FaultOnce(PointerAppend(b.pointer, "defaultState"), "Animator.defaultState " + Quote(a->defaultState) + " is not a clip of " +
                                                                         Quote(a->controller) + " (" +
                                                                         Expected("one of its clips", it->second, a->defaultState) + ")");
                 }
             } else if (auto* button = dynamic_cast<Button*>(c)) {
                 if (button->component.empty() && button->operation.empty()) continue;
                 if (!registry.Find(button->component)) {
-                    Fault(PointerAppend(b.pointer, "component"), "Button.component " + Quote(button->component) +
+                    FaultOnce(PointerAppend(b.pointer, "component"), "Button.component " + Quote(button->component) +
                                                                      " is not a registered component type (" +
                                                                      Expected("the type of the component to call", registry.Names(), button->component) + ")");
                     continue;
                 }
                 if (!registry.FindOperation(button->component, button->operation))
-                    Fault(PointerAppend(b.pointer, "operation"), "Button.operation " + Quote(button->operation) + " is not an operation of " +
+                    FaultOnce(PointerAppend(b.pointer, "operation"), "Button.operation " + Quote(button->operation) + " is not an operation of " +
                                                                      button->component + " (expected an operation that " + button->component + " offers)");
                 GameObject* target = button->target.Get();
                 if (target) {
                     bool has = false;
                     for (auto& comp : target->Components()) has |= comp->IsAlive() && comp->TypeName() == button->component;
                     if (!has)
-                        Fault(PointerAppend(b.pointer, "target"), "Button.target " + Quote(target->Path()) + " has no " + button->component +
+                        FaultOnce(PointerAppend(b.pointer, "target"), "Button.target " + Quote(target->Path()) + " has no " + button->component +
                                                                       " (expected the object whose " + button->component + " the button calls)");
                 }
             }
@@ -1084,6 +1089,7 @@ private:
     std::map<std::string, TemplateSource> templateIndex;
     std::vector<std::string> templateOrder;
     std::set<std::set<std::string>> reportedCycles;
+    std::set<std::string> onceFaults;
     std::vector<PendingRef> pending;
     std::vector<BuiltComponent> built;
     size_t objectCount = 0;
