@@ -10,6 +10,7 @@ namespace orchard::test {
 namespace {
 
 int gDestroyed = 0;
+int gDestroyedAtLastRemoval = -1;
 std::vector<std::string> gLog;
 
 class Counted : public Behaviour {
@@ -26,6 +27,7 @@ public:
         gLog.push_back("remove:" + Owner().Name());
         // Memory stays until the frame is over, whoever removed it.
         destroyedAtRemoval = gDestroyed;
+        gDestroyedAtLastRemoval = gDestroyed;
     }
     int updates = 0;
     int removes = 0;
@@ -128,13 +130,14 @@ TEST_F(RemovalTest, AnObjectRemovedInItsOwnPerFrameStepIsFreedAfterTheFrame) {
 TEST_F(RemovalTest, AnObjectRemovedEarlierInTheWalkSkipsItsStepAndIsStillValidMemory) {
     GameObject& victim = scene->CreateObject("Victim");
     Counted& remover = scene->CreateObject("Remover").AddComponent<Counted>();
-    Counted& v = victim.AddComponent<Counted>();
+    victim.AddComponent<Counted>();
     remover.removeOther = &victim;
     // The victim's component was added after the remover's, so it is later in the walk.
     Start();
     Frames(1);
-    EXPECT_EQ(v.updates, 0);
-    EXPECT_EQ(v.destroyedAtRemoval, 0) << "OnRemove runs while the memory is still there";
+    remover.removeOther = nullptr;
+    EXPECT_EQ(gLog, (std::vector<std::string>{"update:Remover", "remove:Victim"})) << "the victim's step is skipped";
+    EXPECT_EQ(gDestroyedAtLastRemoval, 0) << "OnRemove runs while the memory is still there";
     EXPECT_EQ(gDestroyed, 1);
 }
 
