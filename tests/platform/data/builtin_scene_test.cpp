@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "data_test_components.h"
@@ -18,10 +19,59 @@ namespace {
 
 using nlohmann::json;
 
+::testing::AssertionResult SameValue(const json& _file, const json& _dump);
+
 struct Names final : FieldVisitor {
     std::vector<std::string> names;
-    void Visit(std::string_view _name, FieldRef, FieldRole) override { names.emplace_back(_name); }
+    std::map<std::string, FieldRef> fields;
+    void Visit(std::string_view _name, FieldRef _f, FieldRole) override {
+        names.emplace_back(_name);
+        fields.emplace(std::string(_name), _f);
+    }
 };
+
+// "#rrggbb[aa]" as [r, g, b, a].
+json HexColour(const std::string& _hex) {
+    json c = json::array();
+    for (size_t i = 1; i + 1 < _hex.size(); i += 2) c.push_back(std::stoi(_hex.substr(i, 2), nullptr, 16) / 255.0);
+    if (c.size() == 3) c.push_back(1.0);
+    return c;
+}
+
+// The value the dump must show for a field written in the file: references
+// as the path of what they point at now, rotations compared as rotations.
+::testing::AssertionResult SameField(FieldRef _f, const json& _file, const json& _dump) {
+    switch (_f.kind) {
+        case FieldKind::REF: {
+            Object* target = static_cast<RefBase*>(_f.ptr)->GetObject();
+            json expected = target ? json(_f.RefType().ownerOf(*target)->Path()) : json(nullptr);
+            if (expected == _dump && (_file.is_null() == _dump.is_null())) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << _dump << " should be " << expected;
+        }
+        case FieldKind::QUAT: {
+            Quat a = Quat::FromEuler({_file[0].get<float>(), _file[1].get<float>(), _file[2].get<float>()});
+            Quat b = Quat::FromEuler({_dump[0].get<float>(), _dump[1].get<float>(), _dump[2].get<float>()});
+            if (Angle(a, b) < 1e-2f) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << _file << " vs " << _dump;
+        }
+        case FieldKind::COLOR:
+            return SameValue(_file.is_string() ? HexColour(_file.get<std::string>()) : _file, _dump);
+        case FieldKind::LIST: {
+            if (_file.size() != _dump.size()) return ::testing::AssertionFailure() << _file << " vs " << _dump;
+            for (size_t i = 0; i < _file.size(); ++i)
+                if (auto r = SameField(_f.List().element(_f.ptr, i), _file[i], _dump[i]); !r) return r;
+            return ::testing::AssertionSuccess();
+        }
+        case FieldKind::RECORD: {
+            Names inner;
+            _f.Record().visit(_f.ptr, inner);
+            for (auto& [key, value] : _file.items())
+                if (auto r = SameField(inner.fields.at(key), value, _dump[key]); !r) return r << " in ." << key;
+            return ::testing::AssertionSuccess();
+        }
+        default: return SameValue(_file, _dump);
+    }
+}
 
 // A value from the scene file equals its dumped value (numbers within float precision;
 // a colour written as [r, g, b] is dumped with its alpha).
@@ -129,9 +179,16 @@ TEST_F(BuiltinSceneTest, SurvivesARoundTripThroughTheStateDump) {
                 const json& fc = _o["components"][i];
                 const json& dc = d["components"][i];
                 EXPECT_EQ(fc["type"], dc["type"]);
+                Names live;
+                s.FindByPath(path)->Components()[i]->Fields(live);
                 for (auto& [key, value] : fc.items()) {
                     if (key == "type") continue;
-                    EXPECT_TRUE(SameValue(value, dc["fields"][key])) << fc["type"] << "." << key;
+                    if (key == "enabled") {
+                        EXPECT_EQ(value, dc["enabled"]);
+                        continue;
+                    }
+                    ASSERT_TRUE(live.fields.count(key)) << key;
+                    EXPECT_TRUE(SameField(live.fields.at(key), value, dc["fields"][key])) << fc["type"] << "." << key;
                     ++compared;
                 }
             }
