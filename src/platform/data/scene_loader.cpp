@@ -17,6 +17,8 @@
 #include "platform/animation/animator.h"
 #include "platform/data/builtin_scene.h"
 #include "platform/data/json/line_json.h"
+#include "platform/data/json/load_messages.h"
+#include "platform/data/scene_paths.h"
 #include "platform/data/text_file.h"
 #include "platform/render/material_library.h"
 #include "platform/render/mesh_library.h"
@@ -28,91 +30,21 @@ namespace orchard {
 
 namespace {
 
+using data::Expected;
+using data::FormatNumber;
+using data::JoinNames;
 using data::Json;
 using data::LineJson;
 using data::PointerAppend;
+using data::Quote;
+using data::TypeLabel;
+using data::ValueText;
+using data::EnumLabel;
 
 // A copy of a template that copies itself again and again could fill the memory.
 constexpr size_t kMaxObjects = 200000;
 // The primitives that the renderer generates (see MeshPart::primitive).
 constexpr std::string_view kPrimitives[] = {"box", "roundedBox", "cylinder", "cone", "sphere", "capsule", "plane"};
-
-std::string Quote(std::string_view _s) { return "\"" + std::string(_s) + "\""; }
-
-// "a, b or c"
-std::string JoinNames(const std::vector<std::string>& _names, bool _quote = false) {
-    std::string out;
-    for (size_t i = 0; i < _names.size(); ++i) {
-        if (i > 0) out += i + 1 == _names.size() ? " or " : ", ";
-        out += _quote ? Quote(_names[i]) : _names[i];
-    }
-    return out;
-}
-
-size_t EditDistance(std::string_view _a, std::string_view _b) {
-    std::vector<size_t> row(_b.size() + 1);
-    for (size_t j = 0; j <= _b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= _a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= _b.size(); ++j) {
-            size_t up = row[j];
-            bool same = std::tolower(static_cast<unsigned char>(_a[i - 1])) ==
-                        std::tolower(static_cast<unsigned char>(_b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[_b.size()];
-}
-
-// "one of a, b or c" for a short list; else the nearest name, if one is near.
-std::string Expected(std::string_view _what, const std::vector<std::string>& _names, std::string_view _given) {
-    if (_names.empty()) return "expected " + std::string(_what) + "; there are none";
-    if (_names.size() <= 12) return "expected " + std::string(_what) + ": " + JoinNames(_names, true);
-    const std::string* best = nullptr;
-    size_t bestDistance = 3;
-    for (const std::string& n : _names) {
-        size_t d = EditDistance(n, _given);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = &n;
-        }
-    }
-    if (best) return "expected " + std::string(_what) + ", such as " + Quote(*best);
-    return "expected " + std::string(_what);
-}
-
-std::string FormatNumber(double _v) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.9g", _v);
-    return buffer;
-}
-
-std::string ValueText(const Json& _v) {
-    std::string s = _v.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
-
-// The registered name of a component class, or its C++ name.
-std::string TypeLabel(const std::type_info& _type) {
-    if (_type == typeid(GameObject)) return "GameObject";
-    if (const ComponentRegistry::Entry* e = ComponentRegistry::Global().Find(std::type_index(_type))) return e->name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(_type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : _type.name();
-    std::free(demangled);
-    if (name.rfind("orchard::", 0) == 0) name = name.substr(9);
-    return name;
-}
-
-// "TextAlign" for the enumeration orchard::TextAlign.
-std::string EnumLabel(const EnumInfo& _info) {
-    std::string_view name = _info.typeName;
-    size_t colon = name.rfind("::");
-    return std::string(colon == std::string_view::npos ? name : name.substr(colon + 2));
-}
 
 struct FieldEntry {
     std::string_view name;
@@ -138,8 +70,7 @@ struct FieldList final : FieldVisitor {
     }
 };
 
-// Template names whose "@Name" paths mean the copy being built, innermost last.
-using Aliases = std::vector<std::pair<std::string, GameObject*>>;
+using Aliases = TemplateAliases;
 using AliasesPtr = std::shared_ptr<const Aliases>;
 
 // Where references read from a component's fields are resolved from.
@@ -927,79 +858,8 @@ private:
 
     // ---- references ------------------------------------------------------
 
-    static std::vector<std::string_view> Split(std::string_view _path) {
-        std::vector<std::string_view> parts;
-        size_t start = 0;
-        while (true) {
-            size_t slash = _path.find('/', start);
-            parts.push_back(_path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-            if (slash == std::string_view::npos) break;
-            start = slash + 1;
-        }
-        return parts;
-    }
-
-    static GameObject* Walk(GameObject* _at, const std::vector<std::string_view>& _parts, size_t _from, std::string& _why) {
-        for (size_t i = _from; i < _parts.size(); ++i) {
-            std::string_view s = _parts[i];
-            if (s == ".") continue;
-            if (s == "..") {
-                GameObject* parent = _at->Parent();
-                if (!parent) {
-                    _why = Quote(_at->Path()) + " has no parent";
-                    return nullptr;
-                }
-                _at = parent;
-                continue;
-            }
-            GameObject* child = nullptr;
-            for (Transform* t : _at->GetTransform().Children())
-                if (t->Owner().IsAlive() && t->Owner().Name() == s) {
-                    child = &t->Owner();
-                    break;
-                }
-            if (!child) {
-                _why = Quote(_at->Path()) + " has no child " + Quote(s);
-                return nullptr;
-            }
-            _at = child;
-        }
-        return _at;
-    }
-
     GameObject* ResolvePath(const std::string& _path, const RefContext& _ctx, std::string& _why) const {
-        if (_path.empty()) {
-            _why = "the path is empty";
-            return nullptr;
-        }
-        std::vector<std::string_view> parts = Split(_path);
-        for (std::string_view s : parts)
-            if (s.empty()) {
-                _why = "the path has an empty step; names are separated by single '/'";
-                return nullptr;
-            }
-        if (parts[0] == "." || parts[0] == "..") return Walk(_ctx.holder, parts, 0, _why);
-        if (parts[0][0] == '@') {
-            std::string_view name = parts[0].substr(1);
-            GameObject* root = nullptr;
-            for (auto it = _ctx.aliases->rbegin(); it != _ctx.aliases->rend() && !root; ++it)
-                if (it->first == name) root = it->second;
-            if (!root) root = scene->FindTemplate(name);
-            if (!root) {
-                _why = "there is no template named " + Quote(name);
-                return nullptr;
-            }
-            return Walk(root, parts, 1, _why);
-        }
-        std::string firstWhy;
-        for (GameObject* root : scene->Roots()) {
-            if (root->Name() != parts[0]) continue;
-            std::string why;
-            if (GameObject* found = Walk(root, parts, 1, why)) return found;
-            if (firstWhy.empty()) firstWhy = why;
-        }
-        _why = firstWhy.empty() ? "there is no root object named " + Quote(parts[0]) : firstWhy;
-        return nullptr;
+        return ResolveScenePath(*scene, _path, _ctx.holder, _ctx.aliases.get(), _why);
     }
 
     void ResolveReferences() {
