@@ -6,7 +6,15 @@ namespace orchard {
 
 namespace {
 
-std::string Quote(std::string_view _s) { return "\"" + std::string(_s) + "\""; }
+std::string Quote(std::string_view _s) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
+    std::string q;
+    q.reserve(_s.size() + 2);
+    q += '"';
+    q += _s;
+    q += '"';
+    return q;
+}
 
 std::vector<std::string_view> Split(std::string_view _path) {
     std::vector<std::string_view> parts;

@@ -19,7 +19,15 @@ using data::PointerAppend;
 // Game times within this margin of an event count as reached (as for delayed calls).
 constexpr double kDueSlack = 1e-6;
 
-std::string Quote(std::string_view _s) { return "\"" + std::string(_s) + "\""; }
+std::string Quote(std::string_view _s) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
+    std::string q;
+    q.reserve(_s.size() + 2);
+    q += '"';
+    q += _s;
+    q += '"';
+    return q;
+}
 
 }  // namespace
 

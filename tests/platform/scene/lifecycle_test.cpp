@@ -56,7 +56,7 @@ protected:
 TEST_F(LifecycleTest, EveryCreationStepOfALoadedSceneRunsBeforeAnyStartUp) {
     scene->DeferCreation(true);
     GameObject& a = scene->CreateObject("A");
-    a.AddComponent<LifeProbe>().lookFor = "C";  // created after A
+    a.AddComponent<LifeProbe>().lookFor.assign(1, 'C');  // an object created after A
     scene->CreateObject("B", &a).AddComponent<LifeProbe>();
     scene->CreateObject("C").AddComponent<LifeProbe>();
     EXPECT_TRUE(gLog.empty()) << "no hook runs while the scene is being built";
