@@ -45,7 +45,7 @@ public:
     Ref<GameObject> lockSprite;         // may be absent
     Ref<GameObject> buildSprite;
     Ref<SpriteRenderer> buildIcon;      // shows the entry's picture
-    BuildType type = BuildType::SMOOTHIESTALL;
+    BuildType type = BuildType::SMOOTHIESTALL;  // "buildType" in the scene file, where "type" names the component
     bool built = false;
     bool creoTest = false;              // state: the scene is "CreoScene" (free, fast payment)
     Ref<GameObject> confetti;           // template

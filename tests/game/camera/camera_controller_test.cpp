@@ -153,6 +153,15 @@ TEST_F(CameraControllerTest, WithoutASettingTheSceneOffsetAndOrientationStay) {
     EXPECT_LT(Angle(cameraObject->GetTransform().Rotation(), sceneOrientation), 0.01f);
 }
 
+// An index past the list's end counts as no setting rather than reading past it.
+TEST_F(CameraControllerTest, ASettingIndexPastTheListIsNone) {
+    camera->cameraSettings = 3;
+    camera->cameraOffset = {1, 9, -7};
+    Start();
+    ExpectNear(camera->cameraOffset, {1, 9, -7});
+    ExpectNear(CameraPosition(), {1, 9, -7});
+}
+
 TEST_F(CameraControllerTest, AnAbsentPlayerStopsTheCamera) {
     Start();
     camera->FocusOnPlayerUpgrade();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "game/camera/camera_controller.h"
 #include "game/construction/upgrade_handler.h"
 #include "platform/ui/canvas_group.h"
@@ -39,20 +42,20 @@ protected:
 };
 
 TEST_F(PanelViewTest, EachPanelOpensWithTheCameraViewAndClosesBackToFollowing) {
-    using Op = void (UpgradeHandler::*)();
     struct Case {
-        Op open;
-        Op close;
+        std::function<void()> open;
+        std::function<void()> close;
         size_t panel;
     };
+    UpgradeHandler* h = handler;
     const Case cases[] = {
-        {&UpgradeHandler::OpenUpgradeCanvas, &UpgradeHandler::CloseUpgradeCanvas, 0},
-        {&UpgradeHandler::OpenWorkerCanvas, &UpgradeHandler::CloseWorkerCanvas, 1},
-        {&UpgradeHandler::OpenFarmCanvas, &UpgradeHandler::CloseFarmCanvas, 2},
+        {[h] { h->OpenUpgradeCanvas(); }, [h] { h->CloseUpgradeCanvas(); }, 0},
+        {[h] { h->OpenWorkerCanvas(); }, [h] { h->CloseWorkerCanvas(); }, 1},
+        {[h] { h->OpenFarmCanvas(); }, [h] { h->CloseFarmCanvas(); }, 2},
     };
     for (const Case& c : cases) {
         CanvasGroup& panel = *panels[c.panel];
-        (handler->*c.open)();
+        c.open();
         EXPECT_TRUE(panel.Owner().ActiveSelf());
         EXPECT_TRUE(camera->upgrade);
         ASSERT_TRUE(camera->cameraDestination.has_value());
@@ -70,7 +73,7 @@ TEST_F(PanelViewTest, EachPanelOpensWithTheCameraViewAndClosesBackToFollowing) {
             }
         }
 
-        (handler->*c.close)();
+        c.close();
         Step(0.25f);
         EXPECT_TRUE(panel.Owner().ActiveSelf());  // still fading
         EXPECT_TRUE(camera->upgrade);
