@@ -1,0 +1,80 @@
+#include "platform/services/json_lines_analytics.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+namespace orchard {
+
+std::string_view LevelResultName(LevelResult _result) {
+    switch (_result) {
+        case LevelResult::WIN: return "win";
+        case LevelResult::LOSE: return "lose";
+        case LevelResult::MANUAL_RESTART: return "manual_restart";
+    }
+    return "unknown";
+}
+
+JsonLinesAnalytics::JsonLinesAnalytics(std::string _path, std::ostream& _errors)
+    : path(std::move(_path)), errors(&_errors) {
+    file = std::fopen(path.c_str(), "w");
+    if (!file) Fail(std::strerror(errno));
+}
+
+JsonLinesAnalytics::~JsonLinesAnalytics() {
+    if (file) std::fclose(file);
+}
+
+void JsonLinesAnalytics::LevelStart(std::string_view _levelId, bool _measureFrameRate, std::string_view _skin,
+                                    std::string_view _gameType) {
+    nlohmann::ordered_json e;
+    e["event"] = "level_start";
+    e["level"] = std::string(_levelId);
+    e["fps"] = _measureFrameRate;
+    e["skin"] = std::string(_skin);
+    e["game_type"] = std::string(_gameType);
+    WriteLine(e.dump());
+}
+
+void JsonLinesAnalytics::LevelFinished(std::string_view _levelId, LevelResult _result, std::string_view _reason,
+                                       std::string_view _opponent, std::string_view _gameType) {
+    nlohmann::ordered_json e;
+    e["event"] = "level_finished";
+    e["level"] = std::string(_levelId);
+    e["result"] = std::string(LevelResultName(_result));
+    e["reason"] = std::string(_reason);
+    e["opponent"] = std::string(_opponent);
+    e["game_type"] = std::string(_gameType);
+    WriteLine(e.dump());
+}
+
+void JsonLinesAnalytics::WriteLine(const std::string& _line) {
+    if (failed || !file) return;
+    errno = 0;
+    bool ok = std::fwrite(_line.data(), 1, _line.size(), file) == _line.size() && std::fputc('\n', file) != EOF &&
+              std::fflush(file) == 0;
+    if (!ok) Fail(errno ? std::strerror(errno) : "write failed");
+}
+
+void JsonLinesAnalytics::Fail(std::string_view _why) {
+    if (failed) return;
+    failed = true;
+    // Events are dropped from now on; the game itself does not depend on them.
+    *errors << "orchard: analytics: cannot write " << path << ": " << _why
+            << "; analytics events are dropped from now on\n";
+    if (file) {
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+std::shared_ptr<Analytics> MakeAnalytics(const std::string& _path) { return MakeAnalytics(_path, std::cerr); }
+
+std::shared_ptr<Analytics> MakeAnalytics(const std::string& _path, std::ostream& _errors) {
+    if (_path.empty()) return std::make_shared<NullAnalytics>();
+    return std::make_shared<JsonLinesAnalytics>(_path, _errors);
+}
+
+}  // namespace orchard

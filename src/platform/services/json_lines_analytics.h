@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/services/analytics.h"
+
+namespace orchard {
+
+// Writes each event as one JSON object on its own line of a file, flushed at
+// once, e.g. {"event":"level_start","level":"0","fps":true,"skin":"","game_type":"idle"}.
+// When the file cannot be opened or written, the fault is reported once on
+// _errors and every later event is dropped; the game goes on.
+class JsonLinesAnalytics final : public Analytics {
+public:
+    // Truncates or creates _path. _errors must outlive the sink.
+    JsonLinesAnalytics(std::string _path, std::ostream& _errors);
+    ~JsonLinesAnalytics() override;
+
+    void LevelStart(std::string_view _levelId, bool _measureFrameRate, std::string_view _skin,
+                    std::string_view _gameType) override;
+    void LevelFinished(std::string_view _levelId, LevelResult _result, std::string_view _reason,
+                       std::string_view _opponent, std::string_view _gameType) override;
+
+    // False once a write has failed (or the file never opened).
+    bool Healthy() const { return !failed; }
+    const std::string& Path() const { return path; }
+
+private:
+    void WriteLine(const std::string& _line);
+    void Fail(std::string_view _why);
+
+    std::string path;
+    std::ostream* errors;
+    std::FILE* file = nullptr;
+    bool failed = false;
+};
+
+// The sink for --analytics: a JsonLinesAnalytics on _path, or a NullAnalytics
+// when _path is empty. Faults go to _errors (std::cerr by default).
+std::shared_ptr<Analytics> MakeAnalytics(const std::string& _path);
+std::shared_ptr<Analytics> MakeAnalytics(const std::string& _path, std::ostream& _errors);
+
+// The text of a result as the sink writes it: "win", "lose", "manual_restart".
+std::string_view LevelResultName(LevelResult _result);
+
+}  // namespace orchard
