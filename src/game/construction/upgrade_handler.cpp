@@ -52,7 +52,11 @@ void UpgradeHandler::Fields(FieldVisitor& _v) {
 void UpgradeHandler::OnStart() { Invoke(&UpgradeHandler::CheckUpgrades, kCheckDelay); }
 
 std::string UpgradeHandler::PriceLabel(int32_t _level, int32_t _top) {
-    return _level >= _top ? std::string("MAX") : "$" + std::to_string(Price(_level));
+    if (_level >= _top) return "MAX";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "$" + s.
+    std::string label = "$";
+    label += std::to_string(Price(_level));
+    return label;
 }
 
 int32_t UpgradeHandler::WorkerCount() const {
