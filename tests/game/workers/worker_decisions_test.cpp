@@ -179,7 +179,7 @@ TEST_F(WorkerDecisionTest, IdleCasesDecideAgainEverySecond) {
 // the others are; going only by the first or the nearest stall with room would
 // leave it idle or waiting at a stall that never takes anything.
 TEST_F(WorkerDecisionTest, DeliveryGoesToTheNearestStallWithRoomThatSellsACarriedKind) {
-    struct StallSpec {
+    struct StallSetup {
         float x;
         std::vector<ItemType> types;
         bool full;
@@ -188,7 +188,7 @@ TEST_F(WorkerDecisionTest, DeliveryGoesToTheNearestStallWithRoomThatSellsACarrie
     const auto I = ItemType::ICECREAM;
     const struct {
         const char* name;
-        std::vector<StallSpec> stalls;
+        std::vector<StallSetup> stalls;
         int chosen;
     } cases[] = {
         {"the first stall with room sells only ice cream", {{-8, {I}, false}, {15, {S}, false}}, 1},
@@ -201,7 +201,7 @@ TEST_F(WorkerDecisionTest, DeliveryGoesToTheNearestStallWithRoomThatSellsACarrie
         Reset();
         WorkerScript& w = MakeWorker({0, 0, 0});
         std::vector<StallScript*> stalls;
-        for (const StallSpec& spec : c.stalls) stalls.push_back(&MakeStall({spec.x, 0, 0}, spec.types));
+        for (const StallSetup& spec : c.stalls) stalls.push_back(&MakeStall({spec.x, 0, 0}, spec.types));
         Build();
         for (size_t i = 0; i < stalls.size(); ++i)
             if (c.stalls[i].full) FillStall(*stalls[i]);
