@@ -5,6 +5,8 @@
 #include "platform/data/scene_loader.h"
 #include "platform/platform_components.h"
 #include "platform/scene/component_registry.h"
+#include "platform/services/json_lines_analytics.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -29,6 +31,9 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
     }
     SceneLoadOptions load;
     load.seed = _options.seed;
+    // The sink is in place before any start-up step, so the first level event is kept.
+    std::shared_ptr<Analytics> analytics = MakeAnalytics(_options.analyticsPath);
+    load.beforeStart = [analytics](Scene& _scene) { _scene.Services().SetAnalytics(analytics); };
     SceneLoadResult result = _options.scenePath.empty() ? LoadBuiltinScene(load) : LoadSceneFile(_options.scenePath, load);
     sceneFile = _options.scenePath.empty() ? std::string(kBuiltinSceneFileName) : _options.scenePath;
     for (const SceneFault& f : result.faults) _errors.push_back(f.Text());

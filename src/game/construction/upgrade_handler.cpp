@@ -12,10 +12,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 
-#if __has_include("game/workers/worker_script.h")
 #include "game/workers/worker_script.h"
-#define ORCHARD_HAS_WORKERS 1
-#endif
 
 namespace orchard {
 
@@ -60,11 +57,7 @@ std::string UpgradeHandler::PriceLabel(int32_t _level, int32_t _top) {
 }
 
 int32_t UpgradeHandler::WorkerCount() const {
-#ifdef ORCHARD_HAS_WORKERS
     return static_cast<int32_t>(GetScene().FindObjectsOfType<WorkerScript>().size());
-#else
-    return 0;  // no worker class in this build yet: nobody has been hired
-#endif
 }
 
 namespace {
@@ -89,9 +82,7 @@ void UpgradeHandler::WriteFarmPrice() { Write(farmPrice, PriceLabel(farmLevel, k
 
 void UpgradeHandler::CheckUpgrades() {
     if (icecreamUnlocked) UnlockIcecream();
-#ifdef ORCHARD_HAS_WORKERS
     for (WorkerScript* w : GetScene().FindObjectsOfType<WorkerScript>()) w->SetLevel(workerLevel, capacityLevel);
-#endif
     WriteSpeedPrice();
     WriteManipPrice();
     WriteContPrice();
@@ -142,7 +133,6 @@ void UpgradeHandler::PlayerBurst() {
 }
 
 void UpgradeHandler::WorkerBursts() {
-#ifdef ORCHARD_HAS_WORKERS
     for (WorkerScript* w : GetScene().FindObjectsOfType<WorkerScript>()) {
         w->SetLevel(workerLevel, capacityLevel);
         if (!upgradeEffect) continue;
@@ -151,7 +141,6 @@ void UpgradeHandler::WorkerBursts() {
         copy.GetTransform().SetLocalScale(effect.GetTransform().LocalScale());
         copy.SetParent(&w->Owner(), true);  // moves with the worker
     }
-#endif
 }
 
 void UpgradeHandler::UpgradeWheels(GameObject& _button) {
@@ -191,11 +180,7 @@ void UpgradeHandler::SpawnWorker(GameObject& _button) {
         if (!worker) return;
         const Vec3 at = StickmanController::Instance(GetScene()).Owner().GetTransform().Position() + kHireOffset;
         GameObject& copy = Instantiate(*worker, at, worker->GetTransform().Rotation());
-#ifdef ORCHARD_HAS_WORKERS
         if (WorkerScript* w = copy.GetComponent<WorkerScript>()) w->SetLevel(workerLevel, capacityLevel);
-#else
-        (void)copy;
-#endif
     };
     if (Purchase(_button, Price(hired), hired + pendingHires >= kMaxWorkers, nullptr, onComplete,
                  [this] { WriteWorkerPrice(); }))

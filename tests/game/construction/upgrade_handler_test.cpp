@@ -10,10 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
 
-#if __has_include("game/workers/worker_script.h")
 #include "game/workers/worker_script.h"
-#define ORCHARD_TEST_WORKERS 1
-#endif
 
 namespace orchard::test {
 namespace {
@@ -52,9 +49,7 @@ protected:
         effect.AddComponent<ParticlesScript>().delay = 2.0f;
         handler->upgradeEffect = effect.GetComponent<ParticlesScript>();
         GameObject& worker = scene->CreateTemplate("Worker");
-#ifdef ORCHARD_TEST_WORKERS
         worker.AddComponent<WorkerScript>();
-#endif
         handler->worker = &worker;
         for (int i = 0; i < 2; ++i) {
             GameObject& plot = scene->CreateObject("Plot" + std::to_string(i));
@@ -284,7 +279,6 @@ TEST_F(PanelFixture, CloseButtonsAreBoundToTheCloseOperations) {
         EXPECT_NE(ComponentRegistry::Global().FindOperation("UpgradeHandler", op), nullptr) << op;
 }
 
-#ifdef ORCHARD_TEST_WORKERS
 TEST_F(PanelFixture, HiringUpToFiveWorkersOnTheLadderThenMax) {
     player->coins = 250 + 500 + 750 + 1000 + 1250;
     handler->workerLevel = 1;
@@ -332,7 +326,6 @@ TEST_F(PanelFixture, WorkerUpgradesReachEveryWorkerWithABurstThatFollowsIt) {
     EXPECT_EQ(burst->Parent(), &worker.Owner());
     EXPECT_FLOAT_EQ(burst->GetTransform().LossyScale().x, 0.5f);
 }
-#endif
 
 // Stopping in the "Upgrade" spot opens the vehicle panel once per visit.
 TEST_F(PanelFixture, StandingInTheUpgradeSpotOpensThePanelOncePerVisit) {
