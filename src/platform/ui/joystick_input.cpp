@@ -25,17 +25,17 @@ bool JoystickInput::PointerUp(int64_t _pointer) {
     return true;
 }
 
-void JoystickInput::Key(orchard::Key _key, bool _down) {
+void JoystickInput::KeyChanged(Key _key, bool _down) {
     uint32_t bit = 1u << static_cast<uint32_t>(_key);
     keysHeld = _down ? (keysHeld | bit) : (keysHeld & ~bit);
-    auto held = [&](orchard::Key _k) { return (keysHeld >> static_cast<uint32_t>(_k)) & 1u; };
+    auto held = [&](Key _k) { return (keysHeld >> static_cast<uint32_t>(_k)) & 1u; };
     up = held(Key::W) || held(Key::UP);
     down = held(Key::S) || held(Key::DOWN);
     left = held(Key::A) || held(Key::LEFT);
     right = held(Key::D) || held(Key::RIGHT);
 }
 
-void JoystickInput::PadAxis(int32_t _pad, orchard::PadAxis _axis, float _value) {
+void JoystickInput::PadAxisMoved(int32_t _pad, PadAxis _axis, float _value) {
     float v = std::clamp(_value, -1.0f, 1.0f);
     if (_axis == PadAxis::LEFT_X) pads[_pad].x = v;
     else if (_axis == PadAxis::LEFT_Y) pads[_pad].y = v;

@@ -19,8 +19,8 @@ public:
     // True when the pointer is the one driving the stick.
     bool PointerMove(int64_t _pointer, Vec2 _canvasPoint);
     bool PointerUp(int64_t _pointer);
-    void Key(Key _key, bool _down);
-    void PadAxis(int32_t _pad, PadAxis _axis, float _value);
+    void KeyChanged(Key _key, bool _down);
+    void PadAxisMoved(int32_t _pad, PadAxis _axis, float _value);
     void PadDisconnected(int32_t _pad);
     // Releases every finger, key and stick.
     void ReleaseAll();

@@ -76,8 +76,22 @@ Canvas* ScreenUi::MainCanvas() {
     return c;
 }
 
-Vec2 ScreenUi::ScreenToCanvas(Vec2 _pixels) { return Layout().ScreenToCanvas(_pixels); }
-Vec2 ScreenUi::CanvasToScreen(Vec2 _canvas) { return Layout().CanvasToScreen(_canvas); }
+float ScreenUi::PixelsPerUnit() {
+    Canvas* c = MainCanvas();
+    return c ? c->PixelsPerUnit(ScreenSize()) : Canvas().PixelsPerUnit(ScreenSize());
+}
+
+Vec2 ScreenUi::ScreenToCanvas(Vec2 _pixels) {
+    Vec2 s = ScreenSize();
+    float ppu = PixelsPerUnit();
+    return {(_pixels.x - s.x * 0.5f) / ppu, (s.y * 0.5f - _pixels.y) / ppu};
+}
+
+Vec2 ScreenUi::CanvasToScreen(Vec2 _canvas) {
+    Vec2 s = ScreenSize();
+    float ppu = PixelsPerUnit();
+    return {s.x * 0.5f + _canvas.x * ppu, s.y * 0.5f - _canvas.y * ppu};
+}
 
 bool ScreenUi::ScreenCentre(const GameObject& _object, Vec2& _pixels) {
     const UiLayout& l = Layout();
@@ -88,9 +102,17 @@ bool ScreenUi::ScreenCentre(const GameObject& _object, Vec2& _pixels) {
     return true;
 }
 
-VirtualJoystick* ScreenUi::ActiveJoystick() const {
-    VirtualJoystick* j = scene->FindObjectOfType<VirtualJoystick>();
-    return j && j->Enabled() ? j : nullptr;
+VirtualJoystick* ScreenUi::ActiveJoystick() {
+    VirtualJoystick* j = activeJoystick.Get();
+    if (j && j->IsActiveAndEnabled()) return j;
+    j = nullptr;
+    for (VirtualJoystick* candidate : scene->FindObjectsOfType<VirtualJoystick>())
+        if (candidate->Enabled()) {
+            j = candidate;
+            break;
+        }
+    activeJoystick = Ref<VirtualJoystick>(j);
+    return j;
 }
 
 void ScreenUi::UpdateJoystick() {
@@ -119,7 +141,8 @@ void ScreenUi::HandleInput(const InputEvent& _event) {
         }
         case InputEventType::POINTER_MOVE: {
             if (held.count(_event.pointer)) return;
-            if (joystick.PointerMove(_event.pointer, Layout().ScreenToCanvas(_event.position))) UpdateJoystick();
+            if (joystick.Dragging() && joystick.PointerMove(_event.pointer, ScreenToCanvas(_event.position)))
+                UpdateJoystick();
             return;
         }
         case InputEventType::POINTER_UP: {
@@ -137,11 +160,11 @@ void ScreenUi::HandleInput(const InputEvent& _event) {
         }
         case InputEventType::KEY_DOWN:
         case InputEventType::KEY_UP:
-            joystick.Key(_event.key, _event.type == InputEventType::KEY_DOWN);
+            joystick.KeyChanged(_event.key, _event.type == InputEventType::KEY_DOWN);
             UpdateJoystick();
             return;
         case InputEventType::PAD_AXIS:
-            joystick.PadAxis(_event.pad, _event.axis, _event.value);
+            joystick.PadAxisMoved(_event.pad, _event.axis, _event.value);
             UpdateJoystick();
             return;
         case InputEventType::PAD_DISCONNECTED:

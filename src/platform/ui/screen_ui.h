@@ -60,9 +60,11 @@ public:
 
     // The main canvas (see FindMainCanvas), remembered between calls.
     Canvas* MainCanvas();
-    // A screen point in main-canvas units and back.
+    // A screen point in main-canvas units and back (no layout needed).
     Vec2 ScreenToCanvas(Vec2 _pixels);
     Vec2 CanvasToScreen(Vec2 _canvas);
+    // Window pixels per main-canvas unit.
+    float PixelsPerUnit();
     // Centre of _object's rectangle in window pixels; false when it is not laid out.
     bool ScreenCentre(const GameObject& _object, Vec2& _pixels);
 
@@ -85,7 +87,7 @@ public:
     bool IsHeld(const Button& _button) const;
 
 private:
-    VirtualJoystick* ActiveJoystick() const;
+    VirtualJoystick* ActiveJoystick();
     void UpdateJoystick();
     void DrawNode(CanvasDrawList& _out, const UiNode& _node);
     void DrawWorldLabels(CanvasDrawList& _out);
@@ -99,6 +101,7 @@ private:
     JoystickInput joystick;
     std::map<int64_t, Ref<Button>> held;  // pointers that went down on a button
     Ref<Canvas> mainCanvas;
+    Ref<VirtualJoystick> activeJoystick;
 
     struct FontSlot {
         std::shared_ptr<FontAtlas> font;

@@ -56,13 +56,7 @@ void UiLayout::Build(const Scene& _scene, Vec2 _screen) {
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* _a, const Canvas* _b) { return _a->sortingOrder < _b->sortingOrder; });
-    main = nullptr;
-    for (Canvas* c : roots)
-        if (c->Owner().Name() == kMainCanvasName) {
-            main = c;
-            break;
-        }
-    if (!main && !roots.empty()) main = roots.front();
+    main = FindMainCanvas(_scene);
     Canvas fallback;
     const Canvas& reference = main ? *main : fallback;
     pixelsPerUnit = reference.PixelsPerUnit(_screen);
