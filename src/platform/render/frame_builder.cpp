@@ -20,17 +20,50 @@
 namespace orchard {
 namespace {
 
-constexpr float kShadowDistance = 70.0f;  // world units in front of the camera that get shadows
+constexpr float kShadowDistance = 50.0f;  // world units in front of the camera that get shadows
 constexpr int kShadowMapSize = 2048;
+constexpr float kGroundY = -1.0f;  // nothing that receives a shadow lies lower (the water is above)
 
-void AddMesh(MeshRenderer& _r, MeshCache& _cache, const MaterialLibrary* _materials, RenderFrame& _frame) {
+// The six planes (a, b, c, d with a*x + b*y + c*z + d >= 0 inside) of a
+// clip-space box, read off the matrix's rows.
+struct Frustum {
+    float planes[6][4];
+    explicit Frustum(const Matrix4& _m) {
+        for (int p = 0; p < 6; ++p) {
+            int row = p / 2;
+            float sign = p % 2 ? -1.0f : 1.0f;
+            float len = 0.0f;
+            for (int c = 0; c < 4; ++c) planes[p][c] = _m.At(3, c) + sign * _m.At(row, c);
+            len = std::sqrt(planes[p][0] * planes[p][0] + planes[p][1] * planes[p][1] + planes[p][2] * planes[p][2]);
+            if (len > 0.0f)
+                for (float& v : planes[p]) v /= len;
+        }
+    }
+    bool Touches(const Vec3& _centre, float _radius) const {
+        for (const auto& p : planes)
+            if (p[0] * _centre.x + p[1] * _centre.y + p[2] * _centre.z + p[3] < -_radius) return false;
+        return true;
+    }
+};
+
+void AddMesh(MeshRenderer& _r, MeshCache& _cache, const MaterialLibrary* _materials, const Frustum& _view,
+             const Frustum* _shadow, RenderFrame& _frame) {
     const CachedMesh* mesh = _cache.Get(_r.mesh);
     if (!mesh || mesh->data.vertices.empty()) return;
     const Transform& t = _r.GetTransform();
     MeshDraw d;
     d.mesh = mesh;
-    d.model = Matrix4::Compose(t.Position(), t.Rotation(), t.LossyScale());
+    Vec3 scale = t.LossyScale();
+    d.model = Matrix4::Compose(t.Position(), t.Rotation(), scale);
     d.castShadows = _r.castShadows;
+    // A sphere around the mesh decides what each pass can skip (morphs stay inside the rest bounds).
+    const MeshBounds& b = mesh->bounds;
+    float largest = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    Vec3 centre = d.model.TransformPoint(b.Center());
+    float radius = b.Size().Length() * 0.5f * largest;
+    d.inView = _view.Touches(centre, radius);
+    d.inShadow = d.castShadows && _shadow && _shadow->Touches(centre, radius);
+    if (!d.inView && !d.inShadow) return;
     d.firstSurface = _frame.surfaces.size();
     d.viewDepth = Dot(t.Position() - _frame.cameraPosition, _frame.cameraForward);
     const Material* own = _r.SharedMaterial();
@@ -124,6 +157,8 @@ void FrameBuilder::Build(Scene& _scene, Vec2 _viewport, RenderFrame& _frame) {
     _frame.light.shadowViewProjection =
         ShadowMatrix(_frame, _frame.light.direction, kShadowDistance, kShadowMapSize, &_frame.light.shadowTexelWorld);
 
+    Frustum view(_frame.viewProjection);
+    Frustum shadow(_frame.light.shadowViewProjection);
     MeshCache& cache = _scene.System<MeshCache>();
     const MaterialLibrary* materials = _scene.FindSystem<MaterialLibrary>();
     for (GameObject* o : _scene.Objects()) {
@@ -132,7 +167,7 @@ void FrameBuilder::Build(Scene& _scene, Vec2 _viewport, RenderFrame& _frame) {
             if (!c->IsAlive() || !c->Enabled()) continue;
             Component* comp = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-                AddMesh(*mr, cache, materials, _frame);
+                AddMesh(*mr, cache, materials, view, _frame.light.shadows ? &shadow : nullptr, _frame);
             } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
                 AddSprite(*sr, _frame);
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
@@ -148,8 +183,7 @@ void FrameBuilder::Build(Scene& _scene, Vec2 _viewport, RenderFrame& _frame) {
 
 Matrix4 FrameBuilder::ShadowMatrix(const RenderFrame& _frame, const Vec3& _direction, float _distance, int _mapSize,
                                    float* _texelWorld) {
-    // A sphere around the part of the view frustum that gets shadows; the
-    // light's box holds that sphere, so turning the camera never resizes it.
+    // The part of the view frustum that gets shadows, up to _distance ahead.
     Matrix4 inv = _frame.viewProjection.Inverse();
     std::array<Vec3, 8> corners;
     Vec3 camPos = _frame.cameraPosition, fwd = _frame.cameraForward;
@@ -157,36 +191,41 @@ Matrix4 FrameBuilder::ShadowMatrix(const RenderFrame& _frame, const Vec3& _direc
     for (float z : {-1.0f, 1.0f})
         for (float y : {-1.0f, 1.0f})
             for (float x : {-1.0f, 1.0f}) corners[n++] = inv.TransformPoint({x, y, z});
-    // Pull the far corners in to the shadow distance.
     for (int i = 4; i < 8; ++i) {
         Vec3 d = corners[i] - corners[i - 4];
         float along = Dot(d, fwd);
         float nearAlong = Dot(corners[i - 4] - camPos, fwd);
         float want = std::max(_distance - nearAlong, 0.01f);
         if (along > want) corners[i] = corners[i - 4] + d * (want / along);
+        // A view ray that meets the ground ends there: nothing below it is seen.
+        d = corners[i] - corners[i - 4];
+        if (d.y < -1e-4f && corners[i].y < kGroundY) {
+            float t = (corners[i - 4].y - kGroundY) / -d.y;
+            if (t > 0.0f && t < 1.0f) corners[i] = corners[i - 4] + d * t;
+        }
     }
-    Vec3 centre{};
-    for (const Vec3& c : corners) centre += c;
-    centre = centre * (1.0f / 8.0f);
-    float radius = 0.0f;
-    for (const Vec3& c : corners) radius = std::max(radius, Distance(c, centre));
-    radius = std::max(std::ceil(radius), 1.0f);
-
     Vec3 dir = _direction.SqrLength() > 1e-8f ? _direction.Normalized() : Vec3{0, -1, 0};
     Vec3 up = std::abs(dir.y) > 0.99f ? Vec3::Forward() : Vec3::Up();
-    // Snap the centre to whole texels in light space so shadows do not crawl.
+    // The light's box fits that slice in light space. Its size is rounded up
+    // to whole steps and its centre snapped to whole texels, so a camera that
+    // moves (the follow camera) never makes the shadow edges crawl.
     Matrix4 lightView = Matrix4::LookAt(Vec3{}, dir, up);
-    float texel = 2.0f * radius / float(std::max(_mapSize, 1));
-    Vec3 lc = lightView.TransformPoint(centre);
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
-    Vec3 snapped = lightView.Inverse().TransformPoint(lc);
-    const float depthMargin = 60.0f;  // casters behind the sphere (tall things, hills)
-    Vec3 eye = snapped - dir * (radius + depthMargin);
-    Matrix4 view = Matrix4::LookAt(eye, snapped, up);
-    Matrix4 proj = Matrix4::Orthographic(-radius, radius, -radius, radius, 0.1f, 2.0f * radius + depthMargin);
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const Vec3& c : corners) {
+        Vec3 l = lightView.TransformPoint(c);
+        lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.z)};
+        hi = {std::max(hi.x, l.x), std::max(hi.y, l.y), std::max(hi.z, l.z)};
+    }
+    const float step = 8.0f;
+    float half = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f / step) * step;
+    half = std::max(half, step);
+    float texel = 2.0f * half / float(std::max(_mapSize, 1));
+    float cx = std::floor((lo.x + hi.x) * 0.5f / texel) * texel;
+    float cy = std::floor((lo.y + hi.y) * 0.5f / texel) * texel;
+    const float depthMargin = 60.0f;  // casters between the sun and the slice (tall things, hills)
+    Matrix4 proj = Matrix4::Orthographic(cx - half, cx + half, cy - half, cy + half, lo.z - depthMargin, hi.z + 1.0f);
     if (_texelWorld) *_texelWorld = texel;
-    return proj * view;
+    return proj * lightView;
 }
 
 }  // namespace orchard

@@ -285,7 +285,7 @@ void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats
     Uniform(shadowProgram, "uShadowMatrix", _frame.light.shadowViewProjection);
     for (size_t i = 0; i < _frame.meshes.size(); ++i) {
         const MeshDraw& d = _frame.meshes[i];
-        if (!d.castShadows || d.transparent) continue;
+        if (!d.castShadows || !d.inShadow || d.transparent) continue;
         size_t base = 0;
         BindMeshDraw(_frame, i, base);
         Uniform(shadowProgram, "uModel", d.model);
@@ -389,6 +389,7 @@ void GlRenderer::Impl::MainPass(const RenderFrame& _frame, const CanvasDrawList*
             _stats.triangles += int(d.mesh->data.TriangleCount());
         };
         for (size_t i = 0; i < _frame.meshes.size(); ++i) {
+            if (!_frame.meshes[i].inView) continue;
             if (_frame.meshes[i].transparent) {
                 transparent.push_back(i);
             } else {
@@ -510,11 +511,26 @@ void GlRenderer::Render(const RenderFrame& _frame, const CanvasDrawList* _ui) {
     m.Evict();
 }
 
-Image GlRenderer::RenderToImage(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples) {
+std::string GlRenderer::TakeGlErrors() {
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        GLenum e = glGetError();
+        if (e == GL_NO_ERROR) break;
+        const char* name = e == GL_INVALID_ENUM ? "GL_INVALID_ENUM"
+                           : e == GL_INVALID_VALUE ? "GL_INVALID_VALUE"
+                           : e == GL_INVALID_OPERATION ? "GL_INVALID_OPERATION"
+                           : e == GL_INVALID_FRAMEBUFFER_OPERATION ? "GL_INVALID_FRAMEBUFFER_OPERATION"
+                           : e == GL_OUT_OF_MEMORY ? "GL_OUT_OF_MEMORY" : "GL error";
+        if (!out.empty()) out += ", ";
+        out += name;
+    }
+    return out;
+}
+
+bool GlRenderer::RenderOffscreen(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples) {
     Impl& m = *impl;
     int w = std::max(1, int(_frame.viewport.x)), h = std::max(1, int(_frame.viewport.y));
-    Image out;
-    if (!m.EnsureOffscreen(w, h, _samples)) return out;
+    if (!m.EnsureOffscreen(w, h, _samples)) return false;
     ++m.frameNumber;
     stats = {};
     m.PrepareMorphs(_frame);
@@ -524,7 +540,19 @@ Image GlRenderer::RenderToImage(const RenderFrame& _frame, const CanvasDrawList*
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.resolveFbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    m.Evict();
+    return true;
+}
+
+void GlRenderer::Finish() { glFinish(); }
+
+Image GlRenderer::RenderToImage(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples) {
+    Impl& m = *impl;
+    Image out;
+    if (!RenderOffscreen(_frame, _ui, _samples)) return out;
+    int w = m.offscreenWidth, h = m.offscreenHeight;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.resolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<uint8_t> raw(size_t(w) * size_t(h) * 4);
@@ -537,7 +565,6 @@ Image GlRenderer::RenderToImage(const RenderFrame& _frame, const CanvasDrawList*
     size_t row = size_t(w) * 4;
     for (int y = 0; y < h; ++y) std::memcpy(&out.rgba[size_t(y) * row], &raw[size_t(h - 1 - y) * row], row);
     for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the picture is opaque
-    m.Evict();
     return out;
 }
 

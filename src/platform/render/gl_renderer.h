@@ -28,6 +28,12 @@ public:
     // Draws the frame offscreen at the frame's viewport size (with _samples
     // multisampling, 0 for none) and reads it back, rows top to bottom.
     Image RenderToImage(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples = 4);
+    // The drawing half of RenderToImage, without the read-back; false when no
+    // offscreen framebuffer can be made. Finish waits until the GPU is done.
+    bool RenderOffscreen(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples = 4);
+    void Finish();
+    // The GL errors raised since the last call ("" when none), e.g. "GL_INVALID_OPERATION".
+    std::string TakeGlErrors();
 
     struct Impl;
 

@@ -33,6 +33,7 @@ const CachedMesh* MeshCache::Get(std::string_view _name) {
     auto cached = std::make_unique<CachedMesh>();
     cached->uid = gNextUid.fetch_add(1);
     cached->data = std::move(*data);
+    cached->bounds = cached->data.Bounds();
     return (meshes[key] = std::move(cached)).get();
 }
 

@@ -18,6 +18,7 @@ class Scene;
 struct CachedMesh {
     uint64_t uid = 0;
     MeshData data;
+    MeshBounds bounds;  // of data, at rest
 };
 
 // The scene's meshes by the names that MeshRenderer.mesh holds: a mesh of the

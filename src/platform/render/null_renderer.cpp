@@ -7,15 +7,17 @@ namespace orchard {
 
 void NullRenderer::Render(const RenderFrame& _frame, const CanvasDrawList* _ui) {
     stats = {};
-    stats.drawCalls = 1;  // the sky
+    stats.drawCalls = 1;  // the sky, one triangle over the screen
+    stats.triangles = 1;
     if (_frame.hasCamera) {
         for (const MeshDraw& d : _frame.meshes) {
             int tris = int(d.mesh->data.TriangleCount());
-            if (_frame.light.shadows && d.castShadows) {
+            if (_frame.light.shadows && d.castShadows && d.inShadow && !d.transparent) {
                 ++stats.shadowCasters;
                 ++stats.drawCalls;
                 stats.triangles += tris;
             }
+            if (!d.inView) continue;
             ++stats.meshes;
             stats.drawCalls += int(d.mesh->data.subMeshes.size());
             stats.triangles += tris;

@@ -85,7 +85,7 @@ std::optional<MeshData> PrimitiveMeshes::Build(std::string_view _name, int _segm
                                                const Vec3& _size) {
     auto detail = [&](int _default, int _min) { return _segments > 0 ? std::max(_segments, _min) : _default; };
     if (_name == "box") return Box();
-    if (_name == "roundedBox") return RoundedBox(_size, _rounding, detail(2, 1));
+    if (_name == "roundedBox") return RoundedBox(_size, _rounding, detail(1, 1));
     if (_name == "cylinder") return Cylinder(detail(12, 3));
     if (_name == "cone") return Cone(detail(12, 3));
     if (_name == "sphere") return Sphere(detail(12, 4));

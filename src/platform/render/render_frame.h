@@ -29,6 +29,8 @@ struct MeshDraw {
     bool transparent = false;         // some surface has alpha below 1
     std::vector<float> morphWeights;  // empty: the mesh as built
     float viewDepth = 0.0f;
+    bool inView = true;    // touches the camera's view (else only its shadow is drawn)
+    bool inShadow = true;  // touches the shadow map's box
 };
 
 enum class QuadBlend { ALPHA, ADDITIVE };

@@ -307,7 +307,7 @@ Image Worker() {
     P p(256, 256);
     auto head = [](Vec2 _q) { return P::Circle(_q, {0, 0.38f}, 0.28f); };
     auto body = [](Vec2 _q) {
-        return P::Intersect(P::Box(_q, {0, -0.5f}, {0.62f, 0.45f}, 0.3f), _q.y + 0.92f);
+        return P::Intersect(P::Box(_q, {0, -0.5f}, {0.62f, 0.45f}, 0.3f), -0.92f - _q.y);
     };
     auto cap = [](Vec2 _q) {
         return P::Union(P::Intersect(P::Circle(_q, {0, 0.45f}, 0.3f), 0.47f - _q.y),

@@ -63,10 +63,11 @@ TEST_P(PrimitiveTest, CountsBoundsNormalsAndVolume) {
 INSTANTIATE_TEST_SUITE_P(
     Primitives, PrimitiveTest,
     ::testing::Values(PrimitiveCase{"box", 0, 36, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 1.0f},
-                      // 6 faces of (2 * 2 + 1)^2 quads with the default two corner segments.
-                      PrimitiveCase{"roundedBox", 0, 900, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 1.0f},
+                      // 6 faces of (2 * 1 + 1)^2 quads with the default single corner segment (a bevel).
+                      PrimitiveCase{"roundedBox", 0, 324, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 1.0f},
+                      PrimitiveCase{"roundedBox", 2, 900, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 1.0f},
                       PrimitiveCase{"cylinder", 0, 144, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, kPi / 4.0f},
-                      PrimitiveCase{"cylinder", 6, 72, {-0.5f, -0.5f, -0.4330127f}, {0.5f, 0.5f, 0.4330127f}, kPi / 4.0f},
+                      PrimitiveCase{"cylinder", 6, 72, {-0.5f, -0.5f, -0.4330127f}, {0.5f, 0.5f, 0.4330127f}, 0.6495191f},
                       PrimitiveCase{"cone", 0, 72, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, kPi / 12.0f},
                       PrimitiveCase{"sphere", 0, 360, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, kPi / 6.0f},
                       PrimitiveCase{"capsule", 0, 432, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, kPi / 4.0f + kPi / 6.0f},
@@ -231,7 +232,10 @@ TEST(JarFill, InACompositionOnlyTheLiquidMorphs) {
     m.Morph({100, 100}, out);
     size_t glassVerts = m.subMeshes[0].vertexCount;
     for (size_t i = 0; i < glassVerts; ++i) EXPECT_TRUE(ApproxEqual(out[i].position, m.vertices[i].position));
-    for (size_t i = glassVerts; i < out.size(); ++i) EXPECT_GE(out[i].position.y, 0.2f - 0.49f - 1e-4f);
+    // The liquid sits from 0.2 - 0.5 up; emptied, its surface rests just above that bottom.
+    for (size_t i = glassVerts; i < out.size(); ++i) EXPECT_GE(out[i].position.y, 0.2f - 0.5f - 1e-4f);
+    std::vector<MeshVertex> liquidVerts(out.begin() + long(glassVerts), out.end());
+    EXPECT_NEAR(TopCentreY(liquidVerts), 0.2f - 0.49f, 1e-4f);
 }
 
 }  // namespace
