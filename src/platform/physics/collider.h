@@ -16,6 +16,7 @@ enum class ColliderShape { BOX, SPHERE, CAPSULE, CYLINDER, PLANE, MESH };
 // deactivating its object takes it out of the world and ends its contacts.
 class Collider : public Component {
 public:
+    Collider();
     ~Collider() override;
 
     void Fields(FieldVisitor& _v) override;

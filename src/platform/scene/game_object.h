@@ -91,7 +91,7 @@ private:
 template <class T>
 T* GameObject::GetComponentInChildren() const {
     if (T* t = GetComponent<T>()) return t;
-    for (Transform* c : transform.Children())
+    for (Transform* c : transform.children)
         if (T* t = c->Owner().GetComponentInChildren<T>()) return t;
     return nullptr;
 }
@@ -99,7 +99,7 @@ T* GameObject::GetComponentInChildren() const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren() const {
     std::vector<T*> out = GetComponents<T>();
-    for (Transform* c : transform.Children()) {
+    for (Transform* c : transform.children) {
         auto sub = c->Owner().GetComponentsInChildren<T>();
         out.insert(out.end(), sub.begin(), sub.end());
     }

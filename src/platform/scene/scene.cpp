@@ -65,7 +65,7 @@ void Scene::OnActivated(GameObject& _object) {
         if (!o->activeSelf) continue;
         for (auto& c : o->components)
             if (c->IsAlive() && !c->created) pendingCreate.emplace_back(c.get());
-        for (Transform* t : o->transform.Children()) stack.push_back(&t->Owner());
+        for (Transform* t : o->transform.children) stack.push_back(&t->Owner());
     }
     if (creationDeferral == 0) RunPendingCreates();
 }
@@ -131,7 +131,7 @@ GameObject& Scene::CopyHierarchy(const GameObject& _source, GameObject* _parent,
         Component& added = copy.AttachComponent(std::move(fresh), entry->hooks);
         _map[c.get()] = &added;
     }
-    for (Transform* child : _source.transform.Children())
+    for (Transform* child : _source.transform.children)
         if (child->Owner().IsAlive()) CopyHierarchy(child->Owner(), &copy, _map);
     return copy;
 }
@@ -174,7 +174,7 @@ void Scene::RemoveRecursive(GameObject& _object) {
     // Every handle of the subtree goes stale first, then the removal hooks run.
     std::vector<GameObject*> subtree{&_object};
     for (size_t i = 0; i < subtree.size(); ++i)
-        for (Transform* c : subtree[i]->transform.Children()) subtree.push_back(&c->Owner());
+        for (Transform* c : subtree[i]->transform.children) subtree.push_back(&c->Owner());
     std::vector<Component*> created;
     for (GameObject* o : subtree) {
         for (auto& c : o->components) {
@@ -220,7 +220,7 @@ void Scene::ApplyRemovals() {
         return true;
     });
     for (auto& o : freed) o->transform.children.clear();
-    freed.clear();
+    while (!freed.empty()) freed.pop_back();
 }
 
 GameObject* Scene::FindByName(std::string_view _name, bool _includeInactive) const {

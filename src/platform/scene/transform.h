@@ -51,7 +51,8 @@ public:
     void SetParent(Transform* _parent, bool _keepWorld = true);
     size_t ChildCount() const { return children.size(); }
     Transform* Child(size_t _index) const { return _index < children.size() ? children[_index] : nullptr; }
-    const std::vector<Transform*>& Children() const { return children; }
+    // A copy, so a walk over it may remove or re-parent the children it visits.
+    std::vector<Transform*> Children() const { return children; }
     // Direct child by name, or a path of names separated by '/'.
     Transform* Find(std::string_view _path) const;
     bool IsChildOf(const Transform& _ancestor) const;

@@ -47,14 +47,10 @@ void Scheduler::StartRoutine(const Component& _owner, Routine _routine) {
 
 void Scheduler::Resume(Entry& _entry) {
     Routine::Handle h = _entry.routine;
-    Routine::Handle outer = running;
-    bool outerStopped = runningStopped;
-    running = h;
-    runningStopped = false;
+    running.push_back({_entry.ownerPtr, false});
     h.resume();
-    bool stopped = runningStopped;
-    running = outer;
-    runningStopped = outerStopped;
+    bool stopped = running.back().stopped;
+    running.pop_back();
     if (h.done() || stopped) {
         h.destroy();
         _entry.routine = {};
@@ -64,13 +60,15 @@ void Scheduler::Resume(Entry& _entry) {
     }
 }
 
+void Scheduler::MarkRunningStopped(const Component& _owner) {
+    for (Running& r : running)
+        if (r.owner == &_owner) r.stopped = true;
+}
+
 void Scheduler::StopRoutines(const Component& _owner) {
+    MarkRunningStopped(_owner);
     for (Entry& e : entries) {
         if (e.ownerPtr != &_owner || !e.routine || e.dead) continue;
-        if (e.routine == running) {
-            runningStopped = true;  // freed once it suspends
-            continue;
-        }
         e.routine.destroy();
         e.routine = {};
         e.dead = true;
@@ -78,19 +76,22 @@ void Scheduler::StopRoutines(const Component& _owner) {
 }
 
 void Scheduler::Forget(const Component& _owner) {
+    MarkRunningStopped(_owner);
     for (Entry& e : entries) {
         if (e.ownerPtr != &_owner || e.dead) continue;
         if (e.routine) {
-            if (e.routine == running) {
-                runningStopped = true;
-                continue;
-            }
             e.routine.destroy();
             e.routine = {};
         }
         e.call = nullptr;
         e.dead = true;
     }
+}
+
+size_t Scheduler::PendingCount() const {
+    size_t n = 0;
+    for (const Entry& e : entries) n += !e.dead;
+    return n;
 }
 
 size_t Scheduler::RoutineCount(const Component& _owner) const {

@@ -31,7 +31,7 @@ public:
     void Forget(const Component& _owner);
     // Runs the calls and routine steps that are due, in order of due time.
     void RunDue();
-    size_t PendingCount() const { return entries.size(); }
+    size_t PendingCount() const;
     size_t RoutineCount(const Component& _owner) const;
 
 private:
@@ -49,8 +49,15 @@ private:
     const Time* clock;
     std::vector<Entry> entries;
     uint64_t nextOrder = 0;
-    Routine::Handle running;          // the routine being resumed now
-    bool runningStopped = false;
+    // Routines being resumed now (a routine may start another), innermost
+    // last. They are out of `entries` while they run, so a stop or removal
+    // from inside one marks it here and it is freed once it suspends.
+    struct Running {
+        const Component* owner;
+        bool stopped;
+    };
+    std::vector<Running> running;
+    void MarkRunningStopped(const Component& _owner);
 };
 
 }  // namespace orchard

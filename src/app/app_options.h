@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orchard {
+
+enum class RunMode {
+    WINDOW,      // play in a window (the default)
+    HEADLESS,    // --headless: fixed frame duration, as fast as possible, a summary line
+    VALIDATE,    // --validate-scene FILE: report every fault of a scene file
+    SCREENSHOT,  // --screenshot FILE: render a frame into a picture
+};
+
+// Everything the command line says; checked by ParseCommandLine.
+struct AppOptions {
+    RunMode mode = RunMode::WINDOW;
+    std::string scenePath;            // --scene FILE; empty: the built-in scene
+    uint64_t seed = 1;                // --seed N: seeds the scene's random source
+    double seconds = 0.0;             // --seconds S: game time to run (headless, screenshot)
+    bool secondsGiven = false;
+    float dt = 1.0f / 60.0f;          // --dt D: frame duration of a headless run, seconds
+    std::string inputPath;            // --input FILE: scripted input timeline
+    std::string dumpPath;             // --dump-state FILE
+    std::vector<double> dumpTimes;    // --dump-at T1,T2,...: game times, ascending
+    std::string analyticsPath;        // --analytics FILE: where analytics events go
+    std::string validatePath;         // --validate-scene FILE
+    int windowWidth = 0;              // --window WxH, pixels; 0: the mode's default size
+    int windowHeight = 0;
+    bool fullscreen = false;          // --fullscreen
+    std::string screenshotPath;       // --screenshot FILE
+};
+
+}  // namespace orchard

@@ -1,2 +1,0 @@
-// Replaced by the app's run modes.
-namespace orchard {}

@@ -1,0 +1,182 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace orchard {
+
+namespace {
+
+constexpr double kMaxSeconds = 1.0e6;  // about eleven days of game time
+
+class BadValue : public std::exception {
+public:
+    explicit BadValue(std::string _message) : message(std::move(_message)) {}
+    const char* what() const noexcept override { return message.c_str(); }
+
+private:
+    std::string message;
+};
+
+// A number that the whole text spells, else nothing.
+std::optional<double> ToNumber(const std::string& _text) {
+    if (_text.empty() || std::isspace(static_cast<unsigned char>(_text[0]))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(_text.c_str(), &end);
+    if (end != _text.c_str() + _text.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double Seconds(const std::string& _option, const std::string& _text, std::string_view _expected) {
+    std::optional<double> v = ToNumber(_text);
+    if (!v || *v < 0 || *v > kMaxSeconds)
+        throw BadValue(_option + " \"" + _text + "\" is not valid (expected " + std::string(_expected) + ")");
+    return *v;
+}
+
+uint64_t Seed(const std::string& _text) {
+    bool digits = !_text.empty() && _text.size() <= 20 &&
+                  std::all_of(_text.begin(), _text.end(), [](char _c) { return _c >= '0' && _c <= '9'; });
+    errno = 0;
+    unsigned long long v = digits ? std::strtoull(_text.c_str(), nullptr, 10) : 0;
+    if (!digits || errno == ERANGE)
+        throw BadValue("--seed \"" + _text + "\" is not valid (expected a whole number from 0 to 18446744073709551615)");
+    return v;
+}
+
+void WindowSize(const std::string& _text, AppOptions& _o) {
+    size_t x = _text.find('x');
+    auto part = [&](std::string_view _s, int& _out) {
+        if (_s.empty() || _s.size() > 5 || !std::all_of(_s.begin(), _s.end(), [](char _c) { return _c >= '0' && _c <= '9'; }))
+            return false;
+        _out = std::stoi(std::string(_s));
+        return _out >= 1 && _out <= 16384;
+    };
+    if (x == std::string::npos || !part(std::string_view(_text).substr(0, x), _o.windowWidth) ||
+        !part(std::string_view(_text).substr(x + 1), _o.windowHeight))
+        throw BadValue("--window \"" + _text + "\" is not valid (expected WIDTHxHEIGHT in pixels, each 1 to 16384, such as 540x960)");
+}
+
+void Readable(const std::string& _option, const std::string& _path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(_path, ec)) throw BadValue(_option + ": cannot read " + _path + ": it is a directory");
+    std::ifstream in(_path, std::ios::binary);
+    if (!in) throw BadValue(_option + ": cannot read " + _path + ": " + std::strerror(errno));
+}
+
+// An output file must go into a folder that exists.
+void Writable(const std::string& _option, const std::string& _path) {
+    std::filesystem::path p(_path);
+    std::filesystem::path folder = p.parent_path();
+    std::error_code ec;
+    if (p.filename().empty() || std::filesystem::is_directory(p, ec))
+        throw BadValue(_option + ": cannot write " + _path + ": expected a file name");
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        throw BadValue(_option + ": cannot write " + _path + ": the folder " + folder.string() + " does not exist");
+}
+
+}  // namespace
+
+std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOptions& _options, std::ostream& _out,
+                                    std::ostream& _err) {
+    CLI::App app{"Orchard Rush: drive the harvester, cut fruit, run the machines and the stalls, grow the farm.", "orchard"};
+    app.footer(
+        "\nWith no options the game plays in a window.\n"
+        "Examples:\n"
+        "  orchard --headless --seconds 10 --seed 1\n"
+        "  orchard --headless --seconds 30 --input walk.json --dump-state state.json --dump-at 0,10,30\n"
+        "  orchard --validate-scene assets/scenes/farm.json");
+
+    std::string seed, seconds, dt, dumpAt, window;
+    bool headless = false;
+    app.add_option("--scene", _options.scenePath, "Scene file to play instead of the built-in farm.json")->type_name("FILE");
+    app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)")->type_name("N");
+    app.add_flag("--headless", headless, "Run without a window at a fixed frame duration, as fast as possible, then print a summary");
+    app.add_option("--seconds", seconds, "Game time to run, seconds (headless and screenshot runs)")->type_name("S");
+    app.add_option("--dt", dt, "Frame duration of a headless run, seconds (default 1/60)")->type_name("D");
+    app.add_option("--input", _options.inputPath, "Scripted input timeline (JSON events of joystick directions and button presses)")->type_name("FILE");
+    app.add_option("--dump-state", _options.dumpPath, "Write JSON snapshots of every object and field at the --dump-at times")->type_name("FILE");
+    app.add_option("--dump-at", dumpAt, "Game times of the snapshots, seconds, comma-separated")->type_name("T1,T2,...");
+    app.add_option("--analytics", _options.analyticsPath, "Write the analytics events to this file")->type_name("FILE");
+    app.add_option("--validate-scene", _options.validatePath, "Check a scene file, report every fault, exit 0 when it is sound")->type_name("FILE");
+    app.add_option("--window", window, "Window size in pixels (default 540x960)")->type_name("WxH");
+    app.add_flag("--fullscreen", _options.fullscreen, "Play full screen");
+    app.add_option("--screenshot", _options.screenshotPath, "Render the scene after --seconds into a PNG picture and exit")->type_name("FILE");
+
+    try {
+        app.parse(_argc, _argv);
+    } catch (const CLI::ParseError& _e) {
+        int code = app.exit(_e, _out, _err);
+        return code;
+    }
+
+    try {
+        bool validate = !_options.validatePath.empty();
+        bool screenshot = !_options.screenshotPath.empty();
+        int modes = int(headless) + int(validate) + int(screenshot);
+        if (modes > 1) throw BadValue("choose one of --headless, --validate-scene and --screenshot");
+        _options.mode = headless ? RunMode::HEADLESS : validate ? RunMode::VALIDATE : screenshot ? RunMode::SCREENSHOT : RunMode::WINDOW;
+        bool timed = headless || screenshot;
+
+        if (!seed.empty()) _options.seed = Seed(seed);
+        if (!seconds.empty()) {
+            if (!timed) throw BadValue("--seconds applies to --headless and --screenshot runs");
+            _options.seconds = Seconds("--seconds", seconds, "seconds of game time from 0 to 1000000");
+            _options.secondsGiven = true;
+        }
+        if (headless && !_options.secondsGiven) throw BadValue("--headless needs --seconds S: how much game time to run");
+        if (!dt.empty()) {
+            if (!headless) throw BadValue("--dt applies to --headless runs");
+            std::optional<double> v = ToNumber(dt);
+            if (!v || *v <= 0 || *v > 1)
+                throw BadValue("--dt \"" + dt + "\" is not valid (expected a frame duration in seconds above 0 and at most 1, such as 0.0166667)");
+            _options.dt = static_cast<float>(*v);
+        }
+        if (!window.empty()) {
+            if (headless || validate) throw BadValue("--window applies to window and --screenshot runs");
+            WindowSize(window, _options);
+        }
+        if (_options.fullscreen && (headless || validate)) throw BadValue("--fullscreen applies to window runs");
+
+        bool dumpState = !_options.dumpPath.empty();
+        if (dumpState != !dumpAt.empty()) throw BadValue("--dump-state FILE and --dump-at T1,T2,... go together");
+        if (dumpState) {
+            if (!headless) throw BadValue("--dump-state applies to --headless runs");
+            size_t start = 0;
+            while (start <= dumpAt.size()) {
+                size_t comma = dumpAt.find(',', start);
+                std::string item = dumpAt.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                double t = Seconds("--dump-at", item, "game times in seconds, 0 or more, separated by commas");
+                if (t > _options.seconds + 1e-9)
+                    throw BadValue("--dump-at " + item + " is after the end of the run (expected times up to --seconds " + seconds + ")");
+                _options.dumpTimes.push_back(t);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            std::sort(_options.dumpTimes.begin(), _options.dumpTimes.end());
+            Writable("--dump-state", _options.dumpPath);
+        }
+        if (validate && (!_options.scenePath.empty() || !_options.inputPath.empty() || !seed.empty()))
+            throw BadValue("--validate-scene FILE takes no --scene, --input or --seed");
+        if (!_options.scenePath.empty()) Readable("--scene", _options.scenePath);
+        if (validate) Readable("--validate-scene", _options.validatePath);
+        if (!_options.inputPath.empty()) Readable("--input", _options.inputPath);
+        if (!_options.analyticsPath.empty()) Writable("--analytics", _options.analyticsPath);
+        if (screenshot) Writable("--screenshot", _options.screenshotPath);
+    } catch (const BadValue& _e) {
+        _err << "orchard: " << _e.what() << "\n" << "Run with --help for more information.\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace orchard

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "platform/input/input_timeline.h"
+#include "platform/scene/scene.h"
+
+namespace orchard {
+
+// Registers every platform and game component type in ComponentRegistry::Global(); once.
+void RegisterAllComponents();
+
+// One running game: the scene of the options (the built-in one unless
+// --scene), seeded from --seed, with the scripted input of --input.
+class GameSession {
+public:
+    // Loads the scene and the input timeline and runs the creation and
+    // start-up steps; false with every fault ("file:line: ...") in _errors.
+    bool Open(const AppOptions& _options, std::vector<std::string>& _errors);
+
+    Scene& GetScene() { return *scene; }
+    // The scene file's name as messages give it.
+    const std::string& SceneFile() const { return sceneFile; }
+
+    // Applies the scripted input that is due, then steps one frame of _dt seconds.
+    void Frame(float _dt);
+    // Messages about scripted input that did nothing, since the last call.
+    std::vector<std::string> TakeInputProblems() { return std::exchange(inputProblems, {}); }
+
+private:
+    std::unique_ptr<Scene> scene;
+    std::string sceneFile;
+    std::optional<InputTimeline> timeline;
+    std::vector<std::string> inputProblems;
+};
+
+}  // namespace orchard

@@ -1,0 +1,22 @@
+#include "app/validate_mode.h"
+
+#include "app/game_session.h"
+#include "platform/data/scene_loader.h"
+
+namespace orchard {
+
+int RunValidate(const AppOptions& _options, std::ostream& _out, std::ostream& _err) {
+    RegisterAllComponents();
+    SceneLoadResult result = LoadSceneFile(_options.validatePath);
+    if (!result.Ok()) {
+        for (const SceneFault& f : result.faults) _err << f.Text() << "\n";
+        _err << "orchard: " << _options.validatePath << ": " << result.faults.size()
+             << (result.faults.size() == 1 ? " fault" : " faults") << "\n";
+        return 1;
+    }
+    _out << "orchard: " << _options.validatePath << " is sound: " << result.scene->ObjectCount() << " objects, "
+         << result.scene->Templates().size() << " templates\n";
+    return 0;
+}
+
+}  // namespace orchard

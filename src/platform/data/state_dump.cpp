@@ -1,0 +1,163 @@
+#include "platform/data/state_dump.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/data/json/field_json.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene.h"
+
+namespace orchard {
+
+namespace {
+
+using data::FloatJson;
+using data::Json;
+using data::Vec3Json;
+
+struct ComponentFields final : FieldVisitor {
+    Json object = Json::object();
+    void Visit(std::string_view _name, FieldRef _field, FieldRole) override {
+        object[std::string(_name)] = data::FieldToJson(_field);
+    }
+};
+
+Json ObjectJson(const Scene& _scene, GameObject& _o) {
+    const Transform& t = _o.GetTransform();
+    Json o = Json::object();
+    o["path"] = _o.Path();
+    o["name"] = _o.Name();
+    o["tag"] = _o.Tag();
+    std::string_view layer = _scene.LayerName(_o.Layer());
+    o["layer"] = layer.empty() ? Json(_o.Layer()) : Json(std::string(layer));
+    o["active"] = _o.ActiveSelf();
+    o["activeInHierarchy"] = _o.ActiveInHierarchy();
+    o["position"] = Vec3Json(t.Position());
+    o["rotation"] = Vec3Json(t.Euler());
+    o["scale"] = Vec3Json(t.LossyScale());
+    Json components = Json::array();
+    for (const auto& c : _o.Components()) {
+        if (!c->IsAlive()) continue;
+        Json comp = Json::object();
+        comp["type"] = std::string(c->TypeName());
+        comp["enabled"] = c->Enabled();
+        ComponentFields fields;
+        c->Fields(fields);
+        comp["fields"] = std::move(fields.object);
+        components.push_back(std::move(comp));
+    }
+    o["components"] = std::move(components);
+    return o;
+}
+
+}  // namespace
+
+struct StateDump::Document {
+    Json root;
+};
+
+StateDump::StateDump(std::string _sceneFile, uint64_t _seed, float _dt) : document(std::make_unique<Document>()) {
+    Json& r = document->root;
+    r = Json::object();
+    r["scene"] = std::move(_sceneFile);
+    r["seed"] = _seed;
+    r["dt"] = FloatJson(_dt);
+    r["snapshots"] = Json::array();
+}
+
+StateDump::~StateDump() = default;
+
+void StateDump::Capture(const Scene& _scene, double _requested) {
+    Json s = Json::object();
+    s["requested"] = _requested;
+    s["time"] = _scene.GetTime().time;
+    s["frame"] = _scene.FrameCount();
+    s["sceneName"] = _scene.Name();
+    Json objects = Json::array();
+    for (GameObject* o : _scene.Objects())
+        if (o->IsAlive()) objects.push_back(ObjectJson(_scene, *o));
+    s["objectCount"] = objects.size();
+    s["objects"] = std::move(objects);
+    document->root["snapshots"].push_back(std::move(s));
+}
+
+size_t StateDump::SnapshotCount() const { return document->root["snapshots"].size(); }
+
+namespace {
+
+bool IsScalar(const Json& _v) { return !_v.is_object() && !_v.is_array(); }
+
+// Indented like the scene file: an array of plain values (a vector, a colour)
+// stays on one line, so the dump reads and compares well line by line.
+void Print(const Json& _v, std::string& _out, int _depth) {
+    auto newline = [&](int _d) {
+        _out += '\n';
+        _out.append(static_cast<size_t>(_d) * 2, ' ');
+    };
+    if (_v.is_object()) {
+        if (_v.empty()) {
+            _out += "{}";
+            return;
+        }
+        _out += '{';
+        bool first = true;
+        for (auto& [key, value] : _v.items()) {
+            if (!first) _out += ',';
+            first = false;
+            newline(_depth + 1);
+            _out += Json(key).dump();
+            _out += ": ";
+            Print(value, _out, _depth + 1);
+        }
+        newline(_depth);
+        _out += '}';
+    } else if (_v.is_array()) {
+        if (std::all_of(_v.begin(), _v.end(), IsScalar)) {
+            _out += '[';
+            for (size_t i = 0; i < _v.size(); ++i) {
+                if (i > 0) _out += ", ";
+                _out += _v[i].dump();
+            }
+            _out += ']';
+            return;
+        }
+        _out += '[';
+        for (size_t i = 0; i < _v.size(); ++i) {
+            if (i > 0) _out += ',';
+            newline(_depth + 1);
+            Print(_v[i], _out, _depth + 1);
+        }
+        newline(_depth);
+        _out += ']';
+    } else {
+        _out += _v.dump();
+    }
+}
+
+}  // namespace
+
+std::string StateDump::Text() const {
+    std::string out;
+    Print(document->root, out, 0);
+    out += '\n';
+    return out;
+}
+
+bool StateDump::Write(const std::string& _path, std::string& _error) const {
+    std::ofstream out(_path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        _error = "cannot write " + _path + ": " + std::strerror(errno);
+        return false;
+    }
+    out << Text();
+    out.close();
+    if (!out) {
+        _error = "cannot write " + _path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace orchard

@@ -1,0 +1,186 @@
+#include "platform/input/input_timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/data/json/line_json.h"
+#include "platform/data/text_file.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/virtual_joystick.h"
+
+namespace orchard {
+
+namespace {
+
+using data::Json;
+using data::PointerAppend;
+
+// Game times within this margin of an event count as reached (as for delayed calls).
+constexpr double kDueSlack = 1e-6;
+
+std::string Quote(std::string_view _s) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
+    std::string q;
+    q.reserve(_s.size() + 2);
+    q += '"';
+    q += _s;
+    q += '"';
+    return q;
+}
+
+}  // namespace
+
+std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::string_view _fileName,
+                                                  std::vector<SceneFault>& _faults) {
+    const std::string file(_fileName);
+    data::LineJson doc;
+    std::vector<data::JsonFault> jsonFaults;
+    bool parsed = data::ParseWithLines(_text, doc, jsonFaults);
+    size_t before = _faults.size();
+    for (data::JsonFault& f : jsonFaults) _faults.push_back({file, f.line, std::move(f.message)});
+    if (!parsed) return std::nullopt;
+    auto fault = [&](const std::string& _pointer, std::string _message) {
+        _faults.push_back({file, doc.Line(_pointer), std::move(_message)});
+    };
+
+    const Json& root = doc.root;
+    if (!root.is_object() || !root.contains("events")) {
+        fault("", "the input timeline is " + std::string(root.is_object() ? "an object without \"events\"" : data::DescribeType(root)) +
+                      " (expected {\"events\": [{\"t\": 0, \"joystick\": [0, 1]}, {\"t\": 3, \"press\": \"Path/To/Button\"}]})");
+        return std::nullopt;
+    }
+    for (auto& [key, value] : root.items())
+        if (key != "events") fault(PointerAppend("", key), "unknown key " + Quote(key) + " (expected only \"events\")");
+    const Json& list = root["events"];
+    if (!list.is_array()) {
+        fault("/events", "events is " + std::string(data::DescribeType(list)) + " (expected an array of events)");
+        return std::nullopt;
+    }
+
+    InputTimeline timeline;
+    timeline.fileName = file;
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string p = PointerAppend("/events", i);
+        std::string label = "event " + std::to_string(i);
+        const Json& e = list[i];
+        if (!e.is_object()) {
+            fault(p, label + " is " + std::string(data::DescribeType(e)) + " (expected an object with \"t\" and \"joystick\" or \"press\")");
+            continue;
+        }
+        TimelineEvent event;
+        event.line = doc.Line(p);
+        bool ok = true;
+        for (auto& [key, value] : e.items()) {
+            if (key != "t" && key != "joystick" && key != "press") {
+                fault(PointerAppend(p, key), "unknown key " + Quote(key) + " in " + label + " (expected \"t\", \"joystick\" or \"press\")");
+                ok = false;
+            }
+        }
+        if (!e.contains("t")) {
+            fault(p, label + " has no time (expected \"t\": seconds of game time, 0 or more)");
+            ok = false;
+        } else if (const Json& t = e["t"]; !t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0) {
+            fault(PointerAppend(p, "t"), label + " time " + t.dump() + " is not valid (expected seconds of game time, 0 or more)");
+            ok = false;
+        } else {
+            event.time = t.get<double>();
+        }
+        bool hasJoystick = e.contains("joystick");
+        bool hasPress = e.contains("press");
+        if (hasJoystick == hasPress) {
+            fault(p, label + (hasJoystick ? " has both \"joystick\" and \"press\"" : " has neither \"joystick\" nor \"press\"") +
+                         " (expected one of them)");
+            ok = false;
+        }
+        if (hasJoystick) {
+            const Json& j = e["joystick"];
+            bool valid = j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number();
+            double x = valid ? j[0].get<double>() : 0.0;
+            double y = valid ? j[1].get<double>() : 0.0;
+            if (!valid || !(std::abs(x) <= 1.0) || !(std::abs(y) <= 1.0)) {
+                fault(PointerAppend(p, "joystick"), label + " joystick " + j.dump() +
+                                                        " is not valid (expected [x, y] with each from -1 to 1; x right, y up)");
+                ok = false;
+            } else {
+                event.joystick = Vec2{static_cast<float>(x), static_cast<float>(y)};
+            }
+        }
+        if (hasPress) {
+            const Json& b = e["press"];
+            if (!b.is_string() || b.get<std::string>().empty()) {
+                fault(PointerAppend(p, "press"), label + " press " + b.dump() + " is not valid (expected the path of a button object, such as \"MainUI/Button\")");
+                ok = false;
+            } else {
+                event.press = b.get<std::string>();
+            }
+        }
+        if (ok) timeline.events.push_back(std::move(event));
+    }
+    if (_faults.size() > before) return std::nullopt;
+    // Events of the same time keep their file order.
+    std::stable_sort(timeline.events.begin(), timeline.events.end(),
+                     [](const TimelineEvent& _a, const TimelineEvent& _b) { return _a.time < _b.time; });
+    return timeline;
+}
+
+std::optional<InputTimeline> InputTimeline::Load(const std::string& _path, std::vector<SceneFault>& _faults) {
+    std::string text;
+    std::string error;
+    if (!ReadTextFile(_path, text, error)) {
+        _faults.push_back({_path, 0, error});
+        return std::nullopt;
+    }
+    return Parse(text, _path, _faults);
+}
+
+std::vector<SceneFault> InputTimeline::Check(const Scene& _scene) const {
+    std::vector<SceneFault> faults;
+    bool joystickChecked = false;
+    for (const TimelineEvent& e : events) {
+        if (e.joystick && !joystickChecked) {
+            joystickChecked = true;
+            if (!_scene.FindObjectOfType<VirtualJoystick>(true))
+                faults.push_back({fileName, e.line, "the scene has no VirtualJoystick for the joystick events (expected a scene with a joystick)"});
+        }
+        if (e.press.empty()) continue;
+        GameObject* o = _scene.FindByPath(e.press);
+        if (!o) {
+            faults.push_back({fileName, e.line, "press " + Quote(e.press) + " names no object of the scene (expected the path of a button object)"});
+        } else if (!o->GetComponent<Button>()) {
+            faults.push_back({fileName, e.line, "press " + Quote(e.press) + " names an object without a Button (expected a button object)"});
+        }
+    }
+    return faults;
+}
+
+void InputTimeline::Apply(Scene& _scene, std::vector<std::string>& _problems) {
+    const double now = _scene.GetTime().time + kDueSlack;
+    for (; next < events.size() && events[next].time <= now; ++next) {
+        const TimelineEvent& e = events[next];
+        if (e.joystick) {
+            joystick = e.joystick;
+            continue;
+        }
+        std::string where = fileName + ":" + std::to_string(e.line) + ": press " + Quote(e.press) + " at " +
+                            std::to_string(e.time) + " s: ";
+        GameObject* o = _scene.FindByPath(e.press);
+        Button* button = o ? o->GetComponent<Button>() : nullptr;
+        if (!o) {
+            _problems.push_back(where + "no object has that path now");
+        } else if (!button) {
+            _problems.push_back(where + "the object has no Button");
+        } else if (!button->Press()) {
+            _problems.push_back(where + "the button did nothing (inactive, not interactable, or its operation has no target)");
+        }
+    }
+    if (!joystick) return;
+    if (VirtualJoystick* stick = _scene.FindObjectOfType<VirtualJoystick>(true)) {
+        stick->SetDirection(*joystick);
+    } else if (!missingJoystickReported) {
+        missingJoystickReported = true;
+        _problems.push_back(fileName + ": the scene has no VirtualJoystick now; joystick events do nothing");
+    }
+}
+
+}  // namespace orchard

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/motion.h"
+#include "platform/physics/object_info.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+class btCollisionShape;
+class btCompoundShape;
+class btRigidBody;
+
+namespace orchard {
+
+// The physics side of one Rigidbody, owned by it: the Bullet body, the shape
+// made of its solid colliders, and what the sync needs to keep body and
+// transform in step.
+struct Rigidbody::Body {
+    explicit Body(Rigidbody& _rigidbody);
+    ~Body();
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    bool IsDynamic() const { return !rigidbody->isKinematic; }
+    // Takes the component's fields into the Bullet body. _fixedStep converts
+    // drag (per second) into Bullet's damping per step.
+    void ApplyMass();
+    void ApplyDamping(float _fixedStep);
+    void ApplyFactors();
+    void ApplyGravity(const Vec3& _worldGravity);
+    // Flags, mass and sleeping for the kinematic flag; clears the velocities.
+    void ApplyKinematic();
+    // The object's world pose, from its transform.
+    physics::Pose ObjectPose() const;
+    GameObject& Owner() const { return rigidbody->Owner(); }
+
+    Rigidbody* rigidbody;
+    PhysicsWorld::Impl* world = nullptr;
+
+    // Declared before the body, which refers to them.
+    std::unique_ptr<btCollisionShape> empty;     // the shape while no solid collider is in
+    std::unique_ptr<btCompoundShape> compound;   // the shape of two or more solids
+    std::unique_ptr<btRigidBody> rb;
+    physics::ObjectInfo info;
+    Vec3 unitInertia{0.1f, 0.1f, 0.1f};  // principal inertia per unit of mass
+
+    std::vector<Collider::ShapeState*> members;  // attached colliders, in registration order
+    std::vector<Collider::ShapeState*> solids;   // children of the shape, in child order
+    physics::Pose comOffset;                     // the body's frame in its object's frame
+
+    bool wanted = false;      // the object is active in the hierarchy
+    bool inWorld = false;
+    bool shapeDirty = true;   // the solids changed: rebuild the shape before the step
+    bool forcePose = true;    // place the body from the transform at the next sync
+
+    // The transform as last synced or written back.
+    uint64_t stamp = 0;
+    bool localValid = false;
+    Vec3 localPosition;
+    Quat localRotation;
+    int depth = 0;
+
+    // Motion by the game since the last step, turned into a velocity field.
+    physics::Pose lastStepPose;
+    bool stepPoseValid = false;
+    bool movedSinceStep = false;
+    bool carriedSinceStep = true;  // only a parent moved, the local placement stayed
+    physics::Twist twist;
+    Vec3 addedLinear;
+    Vec3 addedAngular;
+    bool writeBack = false;
+};
+
+}  // namespace orchard

@@ -1,0 +1,74 @@
+#include "platform/physics/collider.h"
+
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics_world_impl.h"
+#include "platform/physics/shape_state.h"
+#include "platform/scene/scene.h"
+
+namespace orchard {
+
+Collider::Collider() = default;
+
+Collider::~Collider() {
+    if (shape && shape->world) shape->world->UnregisterCollider(*shape);
+}
+
+void Collider::Fields(FieldVisitor& _v) {
+    _v.Data("isTrigger", isTrigger);
+    _v.Data("center", center);
+}
+
+void Collider::OnCreate() {
+    if (!shape) shape = std::make_unique<ShapeState>(*this);
+    GetScene().System<PhysicsWorld>().GetImpl().RegisterCollider(*shape);
+}
+
+void Collider::OnRemove() {
+    if (shape && shape->world) shape->world->UnregisterCollider(*shape);
+}
+
+Rigidbody* Collider::AttachedRigidbody() const {
+    if (!shape || !shape->world) return nullptr;
+    return shape->world->AttachedRigidbody(*shape);
+}
+
+void BoxCollider::Fields(FieldVisitor& _v) {
+    Collider::Fields(_v);
+    _v.Data("size", size);
+}
+
+void SphereCollider::Fields(FieldVisitor& _v) {
+    Collider::Fields(_v);
+    _v.Data("radius", radius);
+}
+
+void CapsuleCollider::Fields(FieldVisitor& _v) {
+    Collider::Fields(_v);
+    _v.Data("radius", radius);
+    _v.Data("height", height);
+}
+
+void CylinderCollider::Fields(FieldVisitor& _v) {
+    Collider::Fields(_v);
+    _v.Data("radius", radius);
+    _v.Data("height", height);
+}
+
+void PlaneCollider::Fields(FieldVisitor& _v) {
+    Collider::Fields(_v);
+    _v.Data("size", size);
+}
+
+void MeshCollider::Fields(FieldVisitor& _v) {
+    Collider::Fields(_v);
+    _v.Data("vertices", vertices);
+    _v.Data("triangles", triangles);
+}
+
+void MeshCollider::SetMesh(std::vector<Vec3> _vertices, std::vector<int32_t> _triangles) {
+    vertices = std::move(_vertices);
+    triangles = std::move(_triangles);
+    ++revision;
+}
+
+}  // namespace orchard

@@ -1,0 +1,145 @@
+#include "platform/physics/contact_tracker.h"
+
+#include <utility>
+
+#include "platform/physics/physics_tuning.h"
+
+namespace orchard::physics {
+
+namespace {
+uint32_t Hash(uint64_t _key) {
+    _key ^= _key >> 33;
+    _key *= 0xff51afd7ed558ccdULL;
+    _key ^= _key >> 33;
+    return static_cast<uint32_t>(_key);
+}
+}  // namespace
+
+void ContactTracker::Table::Init(uint32_t _capacity) {
+    slots.assign(_capacity, Entry{});
+    order.clear();
+    mask = _capacity - 1;
+}
+
+void ContactTracker::Table::Clear() {
+    for (uint32_t i : order) slots[i].key = 0;
+    order.clear();
+}
+
+ContactTracker::Entry* ContactTracker::Table::Find(uint64_t _key) {
+    for (uint32_t i = Hash(_key) & mask;; i = (i + 1) & mask) {
+        if (slots[i].key == _key) return &slots[i];
+        if (slots[i].key == 0) return nullptr;
+    }
+}
+
+uint32_t ContactTracker::Table::Insert(uint64_t _key, bool& _isNew) {
+    if ((order.size() + 1) * 2 > slots.size()) Grow();
+    for (uint32_t i = Hash(_key) & mask;; i = (i + 1) & mask) {
+        if (slots[i].key == _key) {
+            _isNew = false;
+            return i;
+        }
+        if (slots[i].key == 0) {
+            slots[i] = Entry{};
+            slots[i].key = _key;
+            order.push_back(i);
+            _isNew = true;
+            return i;
+        }
+    }
+}
+
+void ContactTracker::Table::Grow() {
+    std::vector<Entry> old;
+    old.swap(slots);
+    std::vector<uint32_t> oldOrder;
+    oldOrder.swap(order);
+    Init(static_cast<uint32_t>(old.size() * 2));
+    for (uint32_t i : oldOrder) {
+        bool isNew = false;
+        uint32_t at = Insert(old[i].key, isNew);
+        slots[at] = old[i];
+    }
+}
+
+ContactTracker::ContactTracker() {
+    live.Init(1024);
+    collect.Init(1024);
+}
+
+void ContactTracker::BeginStep() { collect.Clear(); }
+
+void ContactTracker::Report(State* _a, uint32_t _idA, State* _b, uint32_t _idB, bool _trigger, float _distance,
+                            const Vec3& _point) {
+    if (_idA == _idB) return;
+    if (_idA > _idB) {
+        std::swap(_a, _b);
+        std::swap(_idA, _idB);
+    }
+    uint64_t key = (uint64_t(_idA) << 32) | _idB;
+    bool isNew = false;
+    Entry& e = collect.slots[collect.Insert(key, isNew)];
+    if (isNew) {
+        e.a = _a;
+        e.b = _b;
+        e.trigger = _trigger;
+        e.distance = _distance;
+        e.point = _point;
+    } else if (_distance < e.distance) {
+        e.distance = _distance;
+        e.point = _point;
+    }
+}
+
+void ContactTracker::EndStep(std::vector<Event>& _events) {
+    for (uint32_t i : collect.order) {
+        Entry& e = collect.slots[i];
+        Entry* before = live.Find(e.key);
+        if (before && !before->present) before = nullptr;
+        if (before && before->trigger != e.trigger) before = nullptr;  // switched kind: starts anew
+        float limit = e.trigger ? (before ? kTriggerKeepDistance : kTriggerEnterDistance)
+                                : (before ? 1e30f : kContactBeginDistance);
+        e.present = e.trigger && !before ? e.distance < limit : e.distance <= limit;
+        if (!e.present) continue;
+        if (before) {
+            e.enteredA = before->enteredA;
+            e.enteredB = before->enteredB;
+            if (e.trigger) _events.push_back({Kind::TRIGGER_STAY, e.a, e.b, e.point, i});
+        } else {
+            _events.push_back({e.trigger ? Kind::TRIGGER_ENTER : Kind::COLLISION_ENTER, e.a, e.b, e.point, i});
+        }
+    }
+    for (uint32_t i : live.order) {
+        Entry& p = live.slots[i];
+        if (!p.present || !p.trigger) continue;
+        Entry* now = collect.Find(p.key);
+        if (now && now->present && now->trigger) continue;
+        if (!p.enteredA && !p.enteredB) continue;
+        _events.push_back({Kind::TRIGGER_EXIT, p.a, p.b, p.point, 0, p.enteredA, p.enteredB});
+    }
+    std::swap(live, collect);
+}
+
+void ContactTracker::MarkEntered(const Event& _event, bool _sideA) {
+    if (_event.kind != Kind::TRIGGER_ENTER && _event.kind != Kind::COLLISION_ENTER) return;
+    if (_event.slot >= live.slots.size()) return;
+    Entry& e = live.slots[_event.slot];
+    if (e.key == 0 || e.a != _event.a || e.b != _event.b || !e.present) return;
+    (_sideA ? e.enteredA : e.enteredB) = true;
+}
+
+void ContactTracker::Forget(const State* _state, std::vector<Event>& _events) {
+    for (uint32_t i : live.order) {
+        Entry& e = live.slots[i];
+        if (!e.present || (e.a != _state && e.b != _state)) continue;
+        e.present = false;
+        if (!e.trigger) continue;
+        // Only the partner hears of it; the removed side is gone.
+        bool toA = e.b == _state && e.enteredA;
+        bool toB = e.a == _state && e.enteredB;
+        if (toA || toB) _events.push_back({Kind::TRIGGER_EXIT, e.a, e.b, e.point, 0, toA, toB});
+    }
+}
+
+}  // namespace orchard::physics

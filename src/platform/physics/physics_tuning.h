@@ -1,0 +1,28 @@
+#pragma once
+
+// Settings of the Bullet world, shared by the physics world and the
+// benchmark's raw-Bullet baseline so that both do the same work.
+namespace orchard::physics {
+
+inline constexpr int kSolverIterations = 10;
+inline constexpr float kDefaultMargin = 0.04f;          // units; smaller for small shapes
+inline constexpr float kMarginFractionOfSize = 0.2f;    // margin at most this share of the smallest half size
+inline constexpr float kLinearSleepThreshold = 0.5f;    // units per second
+inline constexpr float kAngularSleepThreshold = 0.8f;   // radians per second
+inline constexpr float kFriction = 0.6f;
+inline constexpr float kRestitution = 0.0f;
+// Continuous collision: bodies that move more than this share of their
+// smallest half size in one step are swept with a sphere of the second share.
+inline constexpr float kCcdThresholdFraction = 0.5f;
+inline constexpr float kCcdRadiusFraction = 0.6f;
+// Plane colliders are boxes this thick below their surface, so nothing falls through.
+inline constexpr float kPlaneThickness = 1.0f;          // units
+// A contact counts as begun within this distance (units), and a trigger overlap
+// once the shapes overlap; an overlap ends only past the second distance.
+inline constexpr float kContactBeginDistance = 0.01f;
+inline constexpr float kTriggerEnterDistance = 0.0f;
+inline constexpr float kTriggerKeepDistance = 0.01f;
+// Smallest size of a shape, units: scaled-down shapes never become degenerate.
+inline constexpr float kMinShapeSize = 0.002f;
+
+}  // namespace orchard::physics

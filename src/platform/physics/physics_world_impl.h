@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/contact_tracker.h"
+#include "platform/physics/layer_table.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btOverlapFilterCallback;
+class btCollisionObject;
+class btVector3;
+
+namespace orchard {
+
+class GameObject;
+class Scene;
+
+namespace physics {
+class CarryingWorld;
+}
+
+// The working part of PhysicsWorld: the registry of bodies and colliders,
+// the sync between transforms and Bullet, the step, the notices.
+struct PhysicsWorld::Impl {
+    explicit Impl(Scene& _scene);
+    ~Impl();
+
+    // Registration, from the components' creation and removal steps.
+    void RegisterCollider(Collider::ShapeState& _state);
+    void UnregisterCollider(Collider::ShapeState& _state);
+    void RegisterBody(Rigidbody::Body& _body);
+    void UnregisterBody(Rigidbody::Body& _body);
+    Rigidbody* AttachedRigidbody(Collider::ShapeState& _state);
+    // A field of the body changed at run time that needs it re-added to the world.
+    void BodyFlagsChanged(Rigidbody::Body& _body);
+
+    // Transforms -> Bullet: membership, attachment, shapes and poses. At a
+    // fixed step it also turns the game's motion into velocities for the step.
+    void Sync(bool _fixedStep, float _step);
+    void Step(float _step);
+    void GatherContacts();
+    void Dispatch(float _step);
+    void WriteBack();
+    std::optional<RaycastHit> Raycast(const Vec3& _origin, const Vec3& _direction, float _maxDistance,
+                                      LayerMask _mask);
+    void SetGravity(const Vec3& _g);
+
+    // The collider that a contact point or a ray hit names on _object.
+    Collider::ShapeState* ColliderOf(const btCollisionObject* _object, int _childIndex) const;
+
+    Scene* scene;
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    float fixedStep = 0.02f;
+    physics::LayerTable layers;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    std::unique_ptr<physics::CarryingWorld> world;
+
+    std::vector<Rigidbody::Body*> bodies;         // registration order
+    std::vector<Collider::ShapeState*> colliders; // registration order
+    std::unordered_map<const GameObject*, Rigidbody::Body*> bodyByObject;
+    uint64_t attachEpoch = 1;  // grows when a body comes or goes
+    uint32_t nextId = 1;
+    std::vector<uint32_t> freeIds;
+
+    std::vector<Rigidbody::Body*> moved;  // bodies with a velocity field this step
+    std::vector<Rigidbody::Body*> writeOrder;
+    physics::ContactTracker contacts;
+    std::vector<physics::ContactTracker::Event> events;
+    std::vector<physics::ContactTracker::Event> removalExits;
+    bool dispatching = false;
+
+private:
+    void SyncCollider(Collider::ShapeState& _c);
+    void SyncBodyPose(Rigidbody::Body& _b, bool _fixedStep, float _step);
+    void ResolveAttachment(Collider::ShapeState& _c);
+    bool ChainChanged(const Collider::ShapeState& _c) const;
+    void PutIn(Collider::ShapeState& _c);
+    void TakeOut(Collider::ShapeState& _c);
+    void UpdateColliderPose(Collider::ShapeState& _c);
+    void RebuildBody(Rigidbody::Body& _b);
+    void AddBody(Rigidbody::Body& _b);
+    void RemoveBody(Rigidbody::Body& _b);
+    void Detach(Collider::ShapeState& _c);
+    void WakeBodiesNear(const btCollisionObject& _object);
+    void Deliver(const physics::ContactTracker::Event& _event, float _step);
+    void Notify(Collider::ShapeState& _self, Collider::ShapeState& _other, physics::ContactTracker::Kind _kind,
+                const Vec3& _point, float _step);
+    void DeliverNow(std::vector<physics::ContactTracker::Event>& _events, float _step);
+};
+
+}  // namespace orchard

@@ -1,0 +1,150 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orchard::test {
+namespace {
+
+struct Parsed {
+    std::optional<int> stop;
+    AppOptions options;
+    std::string out;
+    std::string err;
+};
+
+Parsed Parse(std::vector<std::string> _args) {
+    _args.insert(_args.begin(), "orchard");
+    std::vector<const char*> argv;
+    for (const std::string& a : _args) argv.push_back(a.c_str());
+    Parsed p;
+    std::ostringstream out, err;
+    p.stop = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), p.options, out, err);
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+std::string SceneFile() {
+    const char* dir = std::getenv("ORCHARD_SOURCE_DIR");
+    return std::string(dir ? dir : ".") + "/assets/scenes/farm.json";
+}
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class BadCommandLineTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLineTest, StopsWithAMessageAndANonZeroStatus) {
+    const BadCase& c = GetParam();
+    Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.stop.has_value());
+    EXPECT_NE(*p.stop, 0);
+    EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
+}
+
+const BadCase kBad[] = {
+    {"HeadlessWithoutSeconds", {"--headless"}, "--headless needs --seconds S"},
+    {"NegativeSeconds", {"--headless", "--seconds", "-1"}, "--seconds \"-1\" is not valid (expected seconds of game time from 0 to 1000000)"},
+    {"SecondsNotANumber", {"--headless", "--seconds", "ten"}, "--seconds \"ten\" is not valid"},
+    {"SecondsHalfANumber", {"--headless", "--seconds", "10s"}, "--seconds \"10s\" is not valid"},
+    {"SecondsInfinite", {"--headless", "--seconds", "inf"}, "--seconds \"inf\" is not valid"},
+    {"SecondsWithoutHeadless", {"--seconds", "3"}, "--seconds applies to --headless and --screenshot runs"},
+    {"DtZero", {"--headless", "--seconds", "1", "--dt", "0"}, "--dt \"0\" is not valid (expected a frame duration in seconds above 0 and at most 1"},
+    {"DtNegative", {"--headless", "--seconds", "1", "--dt", "-0.01"}, "--dt \"-0.01\" is not valid"},
+    {"DtTooLong", {"--headless", "--seconds", "1", "--dt", "2"}, "--dt \"2\" is not valid"},
+    {"DtNotANumber", {"--headless", "--seconds", "1", "--dt", "fast"}, "--dt \"fast\" is not valid"},
+    {"DtWithoutHeadless", {"--dt", "0.02"}, "--dt applies to --headless runs"},
+    {"SeedNegative", {"--headless", "--seconds", "1", "--seed", "-3"}, "--seed \"-3\" is not valid (expected a whole number from 0"},
+    {"SeedNotANumber", {"--headless", "--seconds", "1", "--seed", "abc"}, "--seed \"abc\" is not valid"},
+    {"SeedTooLarge", {"--headless", "--seconds", "1", "--seed", "99999999999999999999"}, "--seed \"99999999999999999999\" is not valid"},
+    {"WindowWithoutHeight", {"--window", "540"}, "--window \"540\" is not valid (expected WIDTHxHEIGHT in pixels"},
+    {"WindowWithoutWidth", {"--window", "x960"}, "--window \"x960\" is not valid"},
+    {"WindowZero", {"--window", "0x960"}, "--window \"0x960\" is not valid"},
+    {"WindowTooLarge", {"--window", "540x99999"}, "--window \"540x99999\" is not valid"},
+    {"WindowThreeParts", {"--window", "540x960x2"}, "--window \"540x960x2\" is not valid"},
+    {"WindowNegative", {"--window", "-540x960"}, "--window \"-540x960\" is not valid"},
+    {"WindowWhenHeadless", {"--headless", "--seconds", "1", "--window", "540x960"}, "--window applies to window and --screenshot runs"},
+    {"DumpStateWithoutTimes", {"--headless", "--seconds", "1", "--dump-state", "x.json"}, "--dump-state FILE and --dump-at T1,T2,... go together"},
+    {"DumpTimesWithoutFile", {"--headless", "--seconds", "1", "--dump-at", "1"}, "go together"},
+    {"DumpTimeAfterTheEnd", {"--headless", "--seconds", "2", "--dump-state", "x.json", "--dump-at", "1,3"},
+     "--dump-at 3 is after the end of the run (expected times up to --seconds 2)"},
+    {"DumpTimeEmpty", {"--headless", "--seconds", "2", "--dump-state", "x.json", "--dump-at", "1,,2"}, "--dump-at \"\" is not valid"},
+    {"DumpTimeNegative", {"--headless", "--seconds", "2", "--dump-state", "x.json", "--dump-at", "-1"}, "--dump-at \"-1\" is not valid"},
+    {"DumpIntoAMissingFolder", {"--headless", "--seconds", "2", "--dump-state", "/nonexistent/x.json", "--dump-at", "1"},
+     "--dump-state: cannot write /nonexistent/x.json: the folder /nonexistent does not exist"},
+    {"DumpWithoutHeadless", {"--dump-state", "x.json", "--dump-at", "0"}, "--dump-state applies to --headless runs"},
+    {"MissingScene", {"--headless", "--seconds", "1", "--scene", "/nonexistent/farm.json"},
+     "--scene: cannot read /nonexistent/farm.json: No such file or directory"},
+    {"SceneIsAFolder", {"--headless", "--seconds", "1", "--scene", "/tmp"}, "--scene: cannot read /tmp: it is a directory"},
+    {"MissingInput", {"--headless", "--seconds", "1", "--input", "/nonexistent/walk.json"}, "--input: cannot read /nonexistent/walk.json"},
+    {"MissingSceneToValidate", {"--validate-scene", "/nonexistent/farm.json"}, "--validate-scene: cannot read /nonexistent/farm.json"},
+    {"ValidateWithAScene", {"--validate-scene", "x.json", "--scene", "y.json"}, "--validate-scene FILE takes no --scene"},
+    {"TwoModes", {"--headless", "--seconds", "1", "--validate-scene", "x.json"}, "choose one of --headless, --validate-scene and --screenshot"},
+    {"AnalyticsIntoAMissingFolder", {"--headless", "--seconds", "1", "--analytics", "/nonexistent/a.jsonl"}, "--analytics: cannot write"},
+    {"UnknownOption", {"--speed", "3"}, "--speed"},
+    {"MissingValue", {"--headless", "--seconds"}, "--seconds"},
+};
+
+INSTANTIATE_TEST_SUITE_P(BadValues, BadCommandLineTest, ::testing::ValuesIn(kBad),
+                         [](const ::testing::TestParamInfo<BadCase>& _i) { return std::string(_i.param.name); });
+
+TEST(CommandLineTest, NoOptionsPlayInAWindowWithTheBuiltInScene) {
+    Parsed p = Parse({});
+    EXPECT_FALSE(p.stop.has_value()) << p.err;
+    EXPECT_EQ(p.options.mode, RunMode::WINDOW);
+    EXPECT_TRUE(p.options.scenePath.empty());
+    EXPECT_EQ(p.options.seed, 1u);
+    EXPECT_FLOAT_EQ(p.options.dt, 1.0f / 60.0f);
+}
+
+TEST(CommandLineTest, AHeadlessRunTakesEveryOption) {
+    Parsed p = Parse({"--headless", "--seconds", "12.5", "--seed", "18446744073709551615", "--dt", "0.02", "--scene", SceneFile(),
+                      "--input", SceneFile(), "--dump-state", "out.json", "--dump-at", "10,0,2.5", "--analytics", "a.jsonl"});
+    ASSERT_FALSE(p.stop.has_value()) << p.err;
+    const AppOptions& o = p.options;
+    EXPECT_EQ(o.mode, RunMode::HEADLESS);
+    EXPECT_EQ(o.seconds, 12.5);
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_FLOAT_EQ(o.dt, 0.02f);
+    EXPECT_EQ(o.scenePath, SceneFile());
+    EXPECT_EQ(o.inputPath, SceneFile());
+    EXPECT_EQ(o.dumpPath, "out.json");
+    EXPECT_EQ(o.dumpTimes, (std::vector<double>{0, 2.5, 10})) << "sorted";
+    EXPECT_EQ(o.analyticsPath, "a.jsonl");
+}
+
+TEST(CommandLineTest, WindowAndScreenshotOptions) {
+    Parsed w = Parse({"--window", "540x960", "--fullscreen"});
+    ASSERT_FALSE(w.stop.has_value()) << w.err;
+    EXPECT_EQ(w.options.windowWidth, 540);
+    EXPECT_EQ(w.options.windowHeight, 960);
+    EXPECT_TRUE(w.options.fullscreen);
+    Parsed s = Parse({"--screenshot", "shot.png", "--seconds", "3", "--window", "1080x1920"});
+    ASSERT_FALSE(s.stop.has_value()) << s.err;
+    EXPECT_EQ(s.options.mode, RunMode::SCREENSHOT);
+    EXPECT_EQ(s.options.screenshotPath, "shot.png");
+    EXPECT_EQ(s.options.seconds, 3.0);
+    Parsed v = Parse({"--validate-scene", SceneFile()});
+    ASSERT_FALSE(v.stop.has_value()) << v.err;
+    EXPECT_EQ(v.options.mode, RunMode::VALIDATE);
+}
+
+TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
+    Parsed p = Parse({"--help"});
+    ASSERT_TRUE(p.stop.has_value());
+    EXPECT_EQ(*p.stop, 0);
+    for (const char* option : {"--scene", "--seed", "--headless", "--seconds", "--dt", "--input", "--dump-state", "--dump-at",
+                               "--analytics", "--validate-scene", "--window", "--fullscreen", "--screenshot", "--help"})
+        EXPECT_NE(p.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace orchard::test
