@@ -48,7 +48,8 @@ void PlayLoop::Run(uint64_t _maxFrames) {
 
 bool PlayLoop::Step(float _dt) {
     double now = Now();
-    float measured = lastTick < 0.0 ? 1.0f / 60.0f : float(now - lastTick);
+    bool lastTickValid = lastTick >= 0.0 && !paused;
+    float measured = lastTickValid ? float(now - lastTick) : 1.0f / 60.0f;
     lastTick = now;
 
     uint64_t coming = scene->FrameCount();
@@ -75,10 +76,20 @@ bool PlayLoop::Step(float _dt) {
         float dt = _dt >= 0.0f ? _dt : (wasPaused ? 1.0f / 60.0f : measured);
         double t0 = Now();
         ui.Feed(*source);
-        scene->Frame(dt);
+        if (step) {
+            step(dt);
+        } else {
+            scene->Frame(dt);
+        }
         updateMs = float((Now() - t0) * 1000.0);
-        times.Add(measured * 1000.0f);
+        // The first frame's time is a guess, not a measurement.
+        if (lastTickValid) {
+            times.Add(measured * 1000.0f);
+            ++framesRun;
+            secondsRun += measured;
+        }
     }
+
 
     double t1 = Now();
     FrameOverlayStats stats;
@@ -90,9 +101,16 @@ bool PlayLoop::Step(float _dt) {
     view.Prepare(*scene, pixels, &stats);
     view.Draw(*renderer);
     window->SwapBuffers();
-    renderMs = float((Now() - t1) * 1000.0);
-    // Paused, the picture stays and the loop idles instead of spinning.
-    if (paused) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    double end = Now();
+    renderMs = float((end - t1) * 1000.0);
+    if (!paused && lastTickValid) workSecondsRun += end - now;
+    // Paused, the picture stays and the loop idles instead of spinning; a
+    // display without vsync (Xvfb) would otherwise redraw as fast as it can.
+    if (paused) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } else if (frameCap > 0.0f && end - now < 1.0 / frameCap) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / frameCap - (end - now)));
+    }
     return true;
 }
 

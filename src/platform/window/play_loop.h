@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/input/input_queue.h"
 #include "platform/window/frame_times.h"
@@ -32,9 +33,19 @@ public:
     // input source, which is this queue unless replaced (a recorder around it).
     InputQueue& LiveInput() { return live; }
     void SetInputSource(InputSource* _source) { source = _source; }
+    // Replaces the scene step (Scene::Frame by default), e.g. with a session's.
+    void SetStepFunction(std::function<void(float)> _step) { step = std::move(_step); }
     SceneView& View() { return view; }
     const FrameTimes& Times() const { return times; }
     bool Paused() const { return paused; }
+    // Frames drawn and their real time since the loop began (paused frames
+    // excluded), and the part of it spent stepping and drawing (the rest waits
+    // for the display or the frame cap).
+    uint64_t FramesRun() const { return framesRun; }
+    double SecondsRun() const { return secondsRun; }
+    double WorkSecondsRun() const { return workSecondsRun; }
+    // Frames a second at most when the display does not pace the loop (0: no cap).
+    void SetFrameCap(float _fps) { frameCap = _fps; }
 
 private:
     Scene* scene;
@@ -42,11 +53,16 @@ private:
     Renderer* renderer;
     InputQueue live;
     InputSource* source;
+    std::function<void(float)> step;
     SceneView view;
     FrameTimes times;
     double lastTick = -1.0;
     float updateMs = 0.0f, renderMs = 0.0f;
     bool paused = false;
+    uint64_t framesRun = 0;
+    double secondsRun = 0.0;
+    double workSecondsRun = 0.0;
+    float frameCap = 60.0f;
     struct Translator;
     Translator* translator;
 };

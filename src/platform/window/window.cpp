@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <string>
+
 namespace orchard {
 namespace {
 
@@ -17,8 +19,19 @@ bool TryContext(SDL_Window* _w, bool _gles, void** _context) {
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& _options, std::string* _error) {
+    // Without a Wayland session, skip probing it (it only prints noise).
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (_error) *_error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing: fine for
+    // offscreen pictures, useless for playing (unless asked for by name).
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (!_options.hidden && (driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (_error) *_error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());

@@ -11,7 +11,8 @@ struct WindowOptions {
     int height = 960;   // portrait first: a phone held upright
     bool fullscreen = false;
     bool resizable = true;
-    bool hidden = false;  // for offscreen work (screenshots) that still needs a GL context
+    bool hidden = false;  // for offscreen work (screenshots) that still needs a GL context;
+                          // it also works on SDL's offscreen driver, without any display
     bool gles = false;    // an OpenGL ES 3.0 context instead of desktop 3.3 core
     int samples = 4;      // multisampling of the window's framebuffer; 0 for none
     bool vsync = true;

@@ -75,6 +75,9 @@ TEST_F(PlayLoopTest, F3TogglesTheFrameTimeOverlay) {
     EXPECT_GE(loop.View().Ui().quads.size(), plain + 4);
     if (const char* path = std::getenv("ORCHARD_OVERLAY_PNG")) {
         std::string err;
+        FrameOverlayStats stats;
+        stats.frames = &loop.Times();
+        loop.View().Prepare(*scene, {540, 960}, &stats);
         EXPECT_TRUE(PngFile::Write(path, loop.View().Capture(*ctx->renderer, 0), &err)) << err;
     }
     PushKey(SDLK_F3);

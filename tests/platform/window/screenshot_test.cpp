@@ -307,6 +307,40 @@ TEST_F(ScreenshotTest, EverythingDrawsTogetherWithoutGlErrors) {
     WriteIfAsked("ORCHARD_DEMO_PNG", img);
 }
 
+TEST_F(ScreenshotTest, AFarmSizedSceneWithWaterAndPropsDraws) {
+    BuildStage();
+    auto& mats = scene->System<MaterialLibrary>();
+    mats.Add("water", {0.3f, 0.65f, 0.95f, 1});
+    mats.Add("soil", {0.6f, 0.42f, 0.26f, 1});
+    mats.Add("leaves", {0.3f, 0.7f, 0.3f, 1});
+    GameObject& water = scene->CreateObject("Water");
+    water.AddComponent<MeshRenderer>().mesh = "plane";
+    water.GetComponent<MeshRenderer>()->material = "water";
+    water.GetComponent<MeshRenderer>()->castShadows = false;
+    water.GetTransform().SetPosition({0, -0.3f, 0});
+    water.GetTransform().SetLocalScale({30, 1, 30});
+    for (int i = 0; i < 64; ++i) {
+        GameObject& bed = scene->CreateObject("Bed");
+        MeshRenderer& r = bed.AddComponent<MeshRenderer>();
+        r.mesh = "roundedBox";
+        r.material = "soil";
+        bed.GetTransform().SetPosition({float(i % 8) * 1.6f - 5.6f, 0.05f, float(i / 8) * 1.6f - 2.0f});
+        bed.GetTransform().SetLocalScale({1.3f, 0.2f, 1.3f});
+        GameObject& berry = scene->CreateObject("Berry", &bed);
+        MeshRenderer& b = berry.AddComponent<MeshRenderer>();
+        b.mesh = "sphere";
+        b.material = i % 3 ? "red" : "leaves";
+        berry.GetTransform().SetLocalPosition({0, 2.5f, 0});
+        berry.GetTransform().SetLocalScale({0.4f, 2.5f, 0.4f});
+    }
+    scene->FindByName("Camera")->GetTransform().SetPosition({0, 14, -10});
+    scene->FindByName("Camera")->GetTransform().SetEuler({50, 0, 0});
+    Start();
+    Image img = Shoot(540, 960, nullptr, 4);
+    EXPECT_GT(Variance(img), 0.003f);
+    WriteIfAsked("ORCHARD_FARM_PNG", img);
+}
+
 TEST_F(ScreenshotTest, TheSameShadersRunOnOpenGlEs3) {
     UseContext(true);
     if (IsSkipped()) return;
