@@ -1,16 +1,56 @@
 #include "app/screenshot_mode.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/game_session.h"
+#include "platform/ui/screen_ui.h"
+#include "platform/window/screenshot_runner.h"
 
 namespace orchard {
 
-// Until the renderer arrives: say so, and what works already.
-int RunScreenshot(const AppOptions&) {
-    std::fprintf(stderr,
-                 "orchard: this build cannot render yet, so --screenshot has nothing to draw.\n"
-                 "Inspect the scene headless instead, for example:\n"
-                 "  orchard --headless --seconds 10 --dump-state state.json --dump-at 10\n");
-    return 1;
+int RunScreenshot(const AppOptions& _options) {
+    ScreenshotOptions so;
+    so.path = _options.screenshotPath;
+    so.seconds = float(_options.seconds);
+    so.dt = _options.dt;
+    if (_options.windowWidth > 0 && _options.windowHeight > 0) {
+        so.width = _options.windowWidth;
+        so.height = _options.windowHeight;
+    }
+    // The display first, so a machine without one fails fast with a clear message.
+    ScreenshotRunner runner;
+    std::string error;
+    if (!runner.Open(so, &error)) {
+        std::fprintf(stderr, "orchard: %s\n", error.c_str());
+        return 1;
+    }
+    GameSession session;
+    std::vector<std::string> errors;
+    if (!session.Open(_options, errors)) {
+        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "orchard: cannot run: %zu %s\n", errors.size(), errors.size() == 1 ? "fault" : "faults");
+        return 1;
+    }
+    Scene& scene = session.GetScene();
+    if (!scene.System<ScreenUi>().CheckFont(error)) std::fprintf(stderr, "orchard: %s\n", error.c_str());
+    // Cameras and the screen UI use the picture's size from the first frame on.
+    scene.System<ScreenUi>().SetScreenSize({float(so.width), float(so.height)});
+    long frames = 0;
+    // Same frame count rule as a headless run: until the game time reaches --seconds.
+    while (scene.GetTime().time + 1e-6 < _options.seconds) {
+        session.Frame(so.dt);
+        ++frames;
+        for (const std::string& p : session.TakeInputProblems()) std::fprintf(stderr, "%s\n", p.c_str());
+    }
+    if (!runner.Capture(scene, &error)) {
+        std::fprintf(stderr, "orchard: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("orchard: %s: %ld frames, %.3f s of game time, picture %dx%d written to %s\n",
+                session.SceneFile().c_str(), frames, scene.GetTime().time, so.width, so.height, so.path.c_str());
+    return 0;
 }
 
 }  // namespace orchard

@@ -1,5 +1,6 @@
 #include "platform/render/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/game_object.h"
@@ -17,15 +18,31 @@ Camera* Camera::Main(const Scene& _scene) {
     return first;
 }
 
-Vec3 Camera::WorldToScreen(const Vec3& _world) const {
+Matrix4 Camera::ViewMatrix() const {
     const Transform& t = Owner().GetTransform();
-    Vec3 c = t.Rotation().Inverse() * (_world - t.Position());
-    float f = 1.0f / std::tan(fieldOfView * 3.14159265f / 360.0f);
+    Vec3 eye = t.Position();
+    Quat r = t.Rotation();
+    return Matrix4::LookAt(eye, eye + r.Forward(), r.Up());
+}
+
+Matrix4 Camera::ProjectionMatrix(float _aspect) const {
+    float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    float nearZ = std::max(nearPlane, 1e-4f);
+    float farZ = std::max(farPlane, nearZ * 1.001f);
+    return Matrix4::Perspective(fov, _aspect > 0 ? _aspect : 1.0f, nearZ, farZ);
+}
+
+Vec3 Camera::WorldToScreen(const Vec3& _world) const {
     float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
-    float z = std::abs(c.z) > 1e-6f ? c.z : 1e-6f;
-    float ndcX = (f / aspect) * c.x / z;
-    float ndcY = f * c.y / z;
-    return {(ndcX * 0.5f + 0.5f) * screenSize.x, (0.5f - ndcY * 0.5f) * screenSize.y, c.z};
+    Matrix4 view = ViewMatrix();
+    Vec3 v = view.TransformPoint(_world);
+    // Same matrices as the renderer, so labels sit exactly on what is drawn.
+    Matrix4 proj = ProjectionMatrix(aspect);
+    float w = proj.ClipW(v);
+    if (std::abs(w) < 1e-6f) w = w < 0 ? -1e-6f : 1e-6f;
+    Vec3 clip = proj.TransformDirection(v) + Vec3{proj.At(0, 3), proj.At(1, 3), proj.At(2, 3)};
+    float ndcX = clip.x / w, ndcY = clip.y / w;
+    return {(ndcX * 0.5f + 0.5f) * screenSize.x, (0.5f - ndcY * 0.5f) * screenSize.y, v.z};
 }
 
 }  // namespace orchard

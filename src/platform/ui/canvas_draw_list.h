@@ -10,7 +10,9 @@
 namespace orchard {
 
 // One textured, tinted quad of the screen UI, in canvas units (origin at the
-// canvas centre, x right, y up). A null image draws plain colour.
+// canvas centre, x right, y up). The pixel drawn is the image's texel times
+// `color`, blended with straight (not premultiplied) alpha. A null image
+// draws plain colour. uv (0, 0) is the image's top-left texel.
 struct UiQuad {
     Vec2 corners[4];  // bottom-left, bottom-right, top-right, top-left
     Vec2 uv[4];

@@ -1,0 +1,571 @@
+#include "platform/render/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/gl_program.h"
+#include "platform/render/mesh_cache.h"
+#include "platform/render/quad_batcher.h"
+#include "platform/ui/canvas_draw_list.h"
+
+namespace orchard {
+namespace {
+
+constexpr uint64_t kEvictAfterFrames = 600;  // GPU copies unused this long are freed
+
+struct GpuMesh {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<const Image> source;
+    GLuint id = 0;
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+void SetupMeshAttributes() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+}
+
+void Uniform(GlProgram& _p, const char* _name, const Matrix4& _m) {
+    glUniformMatrix4fv(_p.Location(_name), 1, GL_FALSE, _m.m);
+}
+void Uniform(GlProgram& _p, const char* _name, const Vec3& _v) { glUniform3f(_p.Location(_name), _v.x, _v.y, _v.z); }
+void Uniform(GlProgram& _p, const char* _name, const Color& _c) { glUniform3f(_p.Location(_name), _c.r, _c.g, _c.b); }
+void Uniform(GlProgram& _p, const char* _name, float _f) { glUniform1f(_p.Location(_name), _f); }
+void Uniform(GlProgram& _p, const char* _name, int _i) { glUniform1i(_p.Location(_name), _i); }
+
+Color Scaled(const Color& _c, float _s) { return {_c.r * _s, _c.g * _s, _c.b * _s, _c.a}; }
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    Options options;
+    GlProgram meshProgram, shadowProgram, skyProgram, quadProgram;
+    GLuint emptyVao = 0;
+    GLuint streamVao = 0, streamVbo = 0;
+    GLuint quadVao = 0, quadVbo = 0;
+    GLuint whiteTexture = 0;
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+    int offscreenWidth = 0, offscreenHeight = 0, offscreenSamples = -1;
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<const Image*, GpuTexture> textures;
+    std::vector<MeshVertex> morphScratch, streamVertices;
+    std::vector<size_t> streamOffset;  // per frame mesh: first vertex in the stream, or SIZE_MAX
+    QuadBatcher batcher;
+    uint64_t frameNumber = 0;
+
+    ~Impl();
+    bool Init(std::string* _error);
+    GpuMesh& MeshBuffers(const CachedMesh& _mesh);
+    GLuint Texture(const std::shared_ptr<const Image>& _image);
+    void Evict();
+    void PrepareMorphs(const RenderFrame& _frame);
+    void BindMeshDraw(const RenderFrame& _frame, size_t _index, size_t& _base);
+    void ShadowPass(const RenderFrame& _frame, RenderStats& _stats);
+    void MainPass(const RenderFrame& _frame, const CanvasDrawList* _ui, GLuint _target, RenderStats& _stats);
+    void DrawBatches(RenderStats& _stats);
+    bool EnsureOffscreen(int _w, int _h, int _samples);
+    void FreeOffscreen();
+};
+
+GlRenderer::Impl::~Impl() {
+    for (auto& [id, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+    }
+    for (auto& [ptr, t] : textures) glDeleteTextures(1, &t.id);
+    GLuint vaos[] = {emptyVao, streamVao, quadVao};
+    glDeleteVertexArrays(3, vaos);
+    GLuint buffers[] = {streamVbo, quadVbo};
+    glDeleteBuffers(2, buffers);
+    glDeleteTextures(1, &whiteTexture);
+    glDeleteTextures(1, &shadowTexture);
+    glDeleteFramebuffers(1, &shadowFbo);
+    FreeOffscreen();
+}
+
+bool GlRenderer::Impl::Init(std::string* _error) {
+    bool desktop = epoxy_is_desktop_gl();
+    int version = epoxy_gl_version();
+    if (options.dialect == GlslDialect::DESKTOP_330 && (!desktop || version < 33)) {
+        if (_error) *_error = "OpenGL 3.3 core is needed, the context has " + std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        return false;
+    }
+    if (options.dialect == GlslDialect::GLES_300 && desktop) {
+        if (_error) *_error = "the GLSL ES dialect needs an OpenGL ES 3.0 context";
+        return false;
+    }
+    if (options.dialect == GlslDialect::GLES_300 && version < 30) {
+        if (_error) *_error = "OpenGL ES 3.0 is needed";
+        return false;
+    }
+    struct {
+        GlProgram* program;
+        const char* name;
+    } programs[] = {{&meshProgram, "mesh"}, {&shadowProgram, "shadow"}, {&skyProgram, "sky"}, {&quadProgram, "quad"}};
+    for (auto& p : programs) {
+        std::string err;
+        if (!p.program->Build(ShaderSource(options.dialect, p.name, ShaderStage::VERTEX),
+                              ShaderSource(options.dialect, p.name, ShaderStage::FRAGMENT), &err)) {
+            if (_error) *_error = std::string("shader \"") + p.name + "\": " + err;
+            return false;
+        }
+    }
+    glGenVertexArrays(1, &emptyVao);
+
+    glGenVertexArrays(1, &streamVao);
+    glGenBuffers(1, &streamVbo);
+    glBindVertexArray(streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+    SetupMeshAttributes();
+
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadVbo);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, r)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    if (options.shadowMapSize > 0) {
+        int size = options.shadowMapSize;
+        glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            if (_error) *_error = "the shadow map's framebuffer is incomplete";
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return false;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return true;
+}
+
+GpuMesh& GlRenderer::Impl::MeshBuffers(const CachedMesh& _mesh) {
+    GpuMesh& m = meshes[_mesh.uid];
+    if (!m.vao) {
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_mesh.data.vertices.size() * sizeof(MeshVertex)),
+                     _mesh.data.vertices.data(), GL_STATIC_DRAW);
+        SetupMeshAttributes();
+    }
+    m.lastUsed = frameNumber;
+    return m;
+}
+
+GLuint GlRenderer::Impl::Texture(const std::shared_ptr<const Image>& _image) {
+    if (!_image || _image->width <= 0 || _image->height <= 0 ||
+        _image->rgba.size() < size_t(_image->width) * size_t(_image->height) * 4)
+        return whiteTexture;
+    GpuTexture& t = textures[_image.get()];
+    // A new picture at a freed one's address must not reuse the old texels.
+    bool stale = t.source.expired() || t.source.lock() != _image;
+    if (!t.id || stale || t.version != _image->version) {
+        if (!t.id) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _image->width, _image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     _image->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.source = _image;
+        t.version = _image->version;
+    }
+    t.lastUsed = frameNumber;
+    return t.id;
+}
+
+void GlRenderer::Impl::Evict() {
+    if (frameNumber % 120 != 0) return;
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (frameNumber - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.source.expired() || frameNumber - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::Impl::PrepareMorphs(const RenderFrame& _frame) {
+    streamVertices.clear();
+    streamOffset.assign(_frame.meshes.size(), SIZE_MAX);
+    for (size_t i = 0; i < _frame.meshes.size(); ++i) {
+        const MeshDraw& d = _frame.meshes[i];
+        if (d.morphWeights.empty()) continue;
+        d.mesh->data.Morph(d.morphWeights, morphScratch);
+        streamOffset[i] = streamVertices.size();
+        streamVertices.insert(streamVertices.end(), morphScratch.begin(), morphScratch.end());
+    }
+    if (streamVertices.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamVertices.size() * sizeof(MeshVertex)), streamVertices.data(),
+                 GL_STREAM_DRAW);
+}
+
+void GlRenderer::Impl::BindMeshDraw(const RenderFrame& _frame, size_t _index, size_t& _base) {
+    const MeshDraw& d = _frame.meshes[_index];
+    if (streamOffset[_index] != SIZE_MAX) {
+        glBindVertexArray(streamVao);
+        _base = streamOffset[_index];
+    } else {
+        glBindVertexArray(MeshBuffers(*d.mesh).vao);
+        _base = 0;
+    }
+}
+
+void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats) {
+    int size = options.shadowMapSize;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Thin parts (leaves, planes) cast from both sides.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowProgram.Use();
+    Uniform(shadowProgram, "uShadowMatrix", _frame.light.shadowViewProjection);
+    for (size_t i = 0; i < _frame.meshes.size(); ++i) {
+        const MeshDraw& d = _frame.meshes[i];
+        if (!d.castShadows || !d.inShadow || d.transparent) continue;
+        size_t base = 0;
+        BindMeshDraw(_frame, i, base);
+        Uniform(shadowProgram, "uModel", d.model);
+        glDrawArrays(GL_TRIANGLES, GLint(base), GLsizei(d.mesh->data.vertices.size()));
+        ++_stats.drawCalls;
+        ++_stats.shadowCasters;
+        _stats.triangles += int(d.mesh->data.TriangleCount());
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::Impl::DrawBatches(RenderStats& _stats) {
+    if (batcher.vertices.empty()) return;
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batcher.vertices.size() * sizeof(QuadVertex)), batcher.vertices.data(),
+                 GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const QuadBatch& b : batcher.batches) {
+        if (b.blend == QuadBlend::ADDITIVE) {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        } else {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glBindTexture(GL_TEXTURE_2D, Texture(b.image));
+        glDrawArrays(GL_TRIANGLES, GLint(b.firstVertex), GLsizei(b.vertexCount));
+        ++_stats.drawCalls;
+        _stats.triangles += int(b.vertexCount / 3);
+    }
+}
+
+void GlRenderer::Impl::MainPass(const RenderFrame& _frame, const CanvasDrawList* _ui, GLuint _target,
+                                RenderStats& _stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, _target);
+    glViewport(0, 0, GLsizei(_frame.viewport.x), GLsizei(_frame.viewport.y));
+    glDepthMask(GL_TRUE);
+    glClearColor(_frame.horizonColor.r, _frame.horizonColor.g, _frame.horizonColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Sky.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    skyProgram.Use();
+    Uniform(skyProgram, "uInverseViewProjection", _frame.viewProjection.Inverse());
+    Uniform(skyProgram, "uHasCamera", _frame.hasCamera ? 1 : 0);
+    Uniform(skyProgram, "uSkyColor", _frame.skyColor);
+    Uniform(skyProgram, "uHorizonColor", _frame.horizonColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++_stats.drawCalls;
+    ++_stats.triangles;
+
+    if (_frame.hasCamera) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Triangles wind clockwise on screen when seen from outside (left-handed view).
+        glFrontFace(GL_CW);
+        meshProgram.Use();
+        bool shadows = _frame.light.shadows && options.shadowMapSize > 0;
+        Uniform(meshProgram, "uViewProjection", _frame.viewProjection);
+        Uniform(meshProgram, "uShadowMatrix", _frame.light.shadowViewProjection);
+        Uniform(meshProgram, "uShadowNormalOffset", _frame.light.shadowTexelWorld * 1.5f);
+        Uniform(meshProgram, "uSunDirection", _frame.light.direction);
+        Uniform(meshProgram, "uSunColor", Scaled(_frame.light.color, _frame.light.intensity));
+        Uniform(meshProgram, "uAmbient", _frame.light.ambient);
+        Uniform(meshProgram, "uShadowStrength", std::clamp(_frame.light.shadowStrength, 0.0f, 1.0f));
+        Uniform(meshProgram, "uShadows", shadows ? 1 : 0);
+        Uniform(meshProgram, "uCameraPosition", _frame.cameraPosition);
+        Uniform(meshProgram, "uSkyColor", _frame.skyColor);
+        Uniform(meshProgram, "uHorizonColor", _frame.horizonColor);
+        glUniform2f(meshProgram.Location("uFog"), _frame.fogStart, _frame.fogEnd);
+        float texel = options.shadowMapSize > 0 ? 1.0f / float(options.shadowMapSize) : 0.0f;
+        glUniform2f(meshProgram.Location("uShadowTexel"), texel, texel);
+        Uniform(meshProgram, "uShadowMap", 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture : 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        std::vector<size_t> transparent;
+        auto drawMesh = [&](size_t _i) {
+            const MeshDraw& d = _frame.meshes[_i];
+            size_t base = 0;
+            BindMeshDraw(_frame, _i, base);
+            Uniform(meshProgram, "uModel", d.model);
+            glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(glm::make_mat4(d.model.m))));
+            glUniformMatrix3fv(meshProgram.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+            const std::vector<SubMesh>& subs = d.mesh->data.subMeshes;
+            for (size_t s = 0; s < subs.size(); ++s) {
+                const SurfaceDraw& surface = _frame.surfaces[d.firstSurface + s];
+                glUniform4f(meshProgram.Location("uColor"), surface.color.r, surface.color.g, surface.color.b,
+                            surface.color.a);
+                Uniform(meshProgram, "uGloss", std::clamp(surface.gloss, 0.0f, 1.0f));
+                Uniform(meshProgram, "uUnlit", surface.unlit ? 1 : 0);
+                glDrawArrays(GL_TRIANGLES, GLint(base + subs[s].firstVertex), GLsizei(subs[s].vertexCount));
+                ++_stats.drawCalls;
+            }
+            ++_stats.meshes;
+            _stats.triangles += int(d.mesh->data.TriangleCount());
+        };
+        for (size_t i = 0; i < _frame.meshes.size(); ++i) {
+            if (!_frame.meshes[i].inView) continue;
+            if (_frame.meshes[i].transparent) {
+                transparent.push_back(i);
+            } else {
+                drawMesh(i);
+            }
+        }
+        if (!transparent.empty()) {
+            std::stable_sort(transparent.begin(), transparent.end(), [&](size_t _a, size_t _b) {
+                return _frame.meshes[_a].viewDepth > _frame.meshes[_b].viewDepth;
+            });
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (size_t i : transparent) drawMesh(i);
+        }
+
+        // Pictures and particles: blended, depth-tested, never writing depth.
+        batcher.Clear();
+        batcher.AddWorld(_frame.quads);
+        _stats.worldQuads = int(_frame.quads.size());
+        if (!batcher.vertices.empty()) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            quadProgram.Use();
+            Uniform(quadProgram, "uViewProjection", _frame.viewProjection);
+            Uniform(quadProgram, "uTexture", 0);
+            DrawBatches(_stats);
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    if (_ui && !_ui->quads.empty()) {
+        batcher.Clear();
+        batcher.AddCanvas(*_ui);
+        _stats.uiQuads = int(_ui->quads.size());
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        quadProgram.Use();
+        // Canvas units, origin at the centre, y up, onto the whole viewport.
+        Vec2 half = _ui->canvasSize * 0.5f;
+        if (half.x <= 0 || half.y <= 0) half = _frame.viewport * 0.5f;
+        Uniform(quadProgram, "uViewProjection", Matrix4::Orthographic(-half.x, half.x, -half.y, half.y, -1.0f, 1.0f));
+        Uniform(quadProgram, "uTexture", 0);
+        DrawBatches(_stats);
+    }
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+bool GlRenderer::Impl::EnsureOffscreen(int _w, int _h, int _samples) {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    int samples = std::clamp(_samples, 0, int(maxSamples));
+    if (_w == offscreenWidth && _h == offscreenHeight && samples == offscreenSamples && resolveFbo) return true;
+    FreeOffscreen();
+    offscreenWidth = _w;
+    offscreenHeight = _h;
+    offscreenSamples = samples;
+    glGenFramebuffers(1, &resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    glGenRenderbuffers(1, &resolveColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, _w, _h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+    if (samples == 0) {
+        glGenRenderbuffers(1, &resolveDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, _w, _h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
+    }
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (samples > 0) {
+        glGenFramebuffers(1, &msFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        glGenRenderbuffers(1, &msColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, _w, _h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+        glGenRenderbuffers(1, &msDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, _w, _h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+        ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+
+void GlRenderer::Impl::FreeOffscreen() {
+    GLuint fbos[] = {msFbo, resolveFbo};
+    glDeleteFramebuffers(2, fbos);
+    GLuint rbs[] = {msColor, msDepth, resolveColor, resolveDepth};
+    glDeleteRenderbuffers(4, rbs);
+    msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    offscreenWidth = offscreenHeight = 0;
+    offscreenSamples = -1;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(const Options& _options, std::string* _error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    r->impl = std::make_unique<Impl>();
+    r->impl->options = _options;
+    r->impl->options.shadowMapSize = std::clamp(_options.shadowMapSize, 0, 8192);
+    if (!r->impl->Init(_error)) return nullptr;
+    return r;
+}
+
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::Render(const RenderFrame& _frame, const CanvasDrawList* _ui) {
+    Impl& m = *impl;
+    ++m.frameNumber;
+    stats = {};
+    m.PrepareMorphs(_frame);
+    if (_frame.hasCamera && _frame.light.shadows && m.options.shadowMapSize > 0) m.ShadowPass(_frame, stats);
+    m.MainPass(_frame, _ui, 0, stats);
+    m.Evict();
+}
+
+std::string GlRenderer::TakeGlErrors() {
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        GLenum e = glGetError();
+        if (e == GL_NO_ERROR) break;
+        const char* name = e == GL_INVALID_ENUM ? "GL_INVALID_ENUM"
+                           : e == GL_INVALID_VALUE ? "GL_INVALID_VALUE"
+                           : e == GL_INVALID_OPERATION ? "GL_INVALID_OPERATION"
+                           : e == GL_INVALID_FRAMEBUFFER_OPERATION ? "GL_INVALID_FRAMEBUFFER_OPERATION"
+                           : e == GL_OUT_OF_MEMORY ? "GL_OUT_OF_MEMORY" : "GL error";
+        if (!out.empty()) out += ", ";
+        out += name;
+    }
+    return out;
+}
+
+bool GlRenderer::RenderOffscreen(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples) {
+    Impl& m = *impl;
+    int w = std::max(1, int(_frame.viewport.x)), h = std::max(1, int(_frame.viewport.y));
+    if (!m.EnsureOffscreen(w, h, _samples)) return false;
+    ++m.frameNumber;
+    stats = {};
+    m.PrepareMorphs(_frame);
+    if (_frame.hasCamera && _frame.light.shadows && m.options.shadowMapSize > 0) m.ShadowPass(_frame, stats);
+    m.MainPass(_frame, _ui, m.offscreenSamples > 0 ? m.msFbo : m.resolveFbo, stats);
+    if (m.offscreenSamples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.resolveFbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    m.Evict();
+    return true;
+}
+
+void GlRenderer::Finish() { glFinish(); }
+
+Image GlRenderer::RenderToImage(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples) {
+    Impl& m = *impl;
+    Image out;
+    if (!RenderOffscreen(_frame, _ui, _samples)) return out;
+    int w = m.offscreenWidth, h = m.offscreenHeight;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.resolveFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> raw(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(raw.size());
+    // GL reads bottom row first; images run top to bottom.
+    size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&out.rgba[size_t(y) * row], &raw[size_t(h - 1 - y) * row], row);
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the picture is opaque
+    return out;
+}
+
+}  // namespace orchard

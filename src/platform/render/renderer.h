@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/render/render_frame.h"
+
+namespace orchard {
+
+struct CanvasDrawList;
+
+// What the last Render call drew, for the frame-time overlay and benchmarks.
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int meshes = 0;      // mesh renderers drawn
+    int worldQuads = 0;  // pictures and particles
+    int uiQuads = 0;
+    int shadowCasters = 0;
+};
+
+// A rendering backend: OpenGL for windows and screenshots, null for headless runs.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Draws _frame (sky, shadowed meshes, world quads) and then the screen UI
+    // _ui over it; _ui may be null. Allowed only on the thread that owns the backend.
+    virtual void Render(const RenderFrame& _frame, const struct CanvasDrawList* _ui) = 0;
+    virtual const char* Name() const = 0;
+    const RenderStats& Stats() const { return stats; }
+
+protected:
+    RenderStats stats;
+};
+
+}  // namespace orchard

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/vec2.h"
+#include "platform/render/glsl_dialect.h"
+#include "platform/window/window_options.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace orchard {
+
+// The game's SDL2 window with its OpenGL context (current on the thread that
+// opened it). Tracks focus (the game pauses without it), size and close requests.
+class Window {
+public:
+    // The window, or null with SDL's reason in _error (no display, no GL 3.3 / ES 3.0).
+    static std::unique_ptr<Window> Open(const WindowOptions& _options, std::string* _error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles every pending event (close, focus, resize, F11 fullscreen) and
+    // hands each to _handler too (for input), in arrival order.
+    void PollEvents(const std::function<void(const SDL_Event&)>& _handler = {});
+    void SwapBuffers();
+
+    bool CloseRequested() const { return closeRequested; }
+    void RequestClose() { closeRequested = true; }
+    // False while the window has lost the keyboard focus or is minimised.
+    bool Focused() const { return focused && !minimised; }
+    // Framebuffer pixels (larger than the window size on high-DPI screens).
+    Vec2 DrawableSize() const;
+    // Window size in screen points (what mouse and touch positions use).
+    Vec2 WindowSize() const;
+    void SetFullscreen(bool _fullscreen);
+    bool Fullscreen() const { return fullscreen; }
+    void SetTitle(const std::string& _title);
+    GlslDialect Dialect() const { return dialect; }
+    // The GL_RENDERER / GL_VERSION strings, for logs and benchmark reports.
+    std::string GlDescription() const;
+
+private:
+    Window() = default;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    GlslDialect dialect = GlslDialect::DESKTOP_330;
+    bool closeRequested = false;
+    bool focused = true;
+    bool minimised = false;
+    bool fullscreen = false;
+};
+
+}  // namespace orchard
