@@ -33,7 +33,10 @@ void BuildUi(Scene& _scene, int _panels, int _worldLabels) {
         for (int k = 0; k < 2; ++k) {
             GameObject& label = _scene.CreateObject("Label", &panel);
             label.AddComponent<RectTransform>().size = {200, 60};
-            label.AddComponent<Text>().text = k ? "$" + std::to_string(250 * (i + 1)) : std::to_string(i * 7) + "/50";
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "$" + s.
+            std::string text = k ? "$" : "";
+            text += k ? std::to_string(250 * (i + 1)) : std::to_string(i * 7) + "/50";
+            label.AddComponent<Text>().text = text;
         }
     }
     GameObject& cam = _scene.CreateObject("Camera");

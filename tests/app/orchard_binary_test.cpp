@@ -40,8 +40,8 @@ protected:
         return dir + _name;
     }
 
-    Outcome Orchard(const std::string& _args) {
-        std::string command = "'" + binary + "' " + _args + " >'" + dir + "out.txt' 2>'" + dir + "err.txt' </dev/null";
+    Outcome Orchard(const std::string& _args, const std::string& _env = "") {
+        std::string command = _env + " '" + binary + "' " + _args + " >'" + dir + "out.txt' 2>'" + dir + "err.txt' </dev/null";
         int raw = std::system(command.c_str());
         Outcome r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -66,10 +66,10 @@ TEST_F(OrchardBinaryTest, AHeadlessRunOfTheBuiltInScenePrintsOneSummaryLine) {
     EXPECT_NE(slow.out.find(": 10 frames, 1.000 s"), std::string::npos) << slow.out;
 }
 
-TEST_F(OrchardBinaryTest, WithoutAWindowThePlainCommandSaysHowToRunHeadless) {
-    Outcome r = Orchard("");
+TEST_F(OrchardBinaryTest, WithoutADisplayThePlainCommandSaysHowToRunHeadless) {
+    Outcome r = Orchard("", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("no window yet"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("orchard --headless --seconds 10"), std::string::npos);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/render/material_library.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/primitive_meshes.h"
 #include "platform/scene/component_registry.h"
 #include "platform/ui/button.h"
 
@@ -44,7 +45,6 @@ using data::EnumLabel;
 // A copy of a template that copies itself again and again could fill the memory.
 constexpr size_t kMaxObjects = 200000;
 // The primitives that the renderer generates (see MeshPart::primitive).
-constexpr std::string_view kPrimitives[] = {"box", "roundedBox", "cylinder", "cone", "sphere", "capsule", "plane"};
 
 struct FieldEntry {
     std::string_view name;
@@ -500,13 +500,14 @@ private:
         }
     }
 
-    bool IsPrimitive(std::string_view _name) const {
-        return std::find(std::begin(kPrimitives), std::end(kPrimitives), _name) != std::end(kPrimitives);
-    }
+    bool IsPrimitive(std::string_view _name) const { return PrimitiveMeshes::IsPrimitive(_name); }
     bool IsMaterial(std::string_view _name) const {
         return std::find(materialNames.begin(), materialNames.end(), _name) != materialNames.end();
     }
-    static std::vector<std::string> PrimitiveNames() { return {std::begin(kPrimitives), std::end(kPrimitives)}; }
+    static std::vector<std::string> PrimitiveNames() {
+        auto names = PrimitiveMeshes::Names();
+        return {names.begin(), names.end()};
+    }
 
     void ReadMeshes(const Json& _v, const std::string& _p) {
         if (!_v.is_object()) {
@@ -891,7 +892,7 @@ private:
                 if (!r->mesh.empty() && !IsPrimitive(r->mesh) &&
                     std::find(meshNames.begin(), meshNames.end(), r->mesh) == meshNames.end()) {
                     std::vector<std::string> names = meshNames;
-                    names.insert(names.end(), std::begin(kPrimitives), std::end(kPrimitives));
+                    for (std::string_view n : PrimitiveMeshes::Names()) names.emplace_back(n);
                     FaultOnce(PointerAppend(b.pointer, "mesh"), "MeshRenderer.mesh " + Quote(r->mesh) + " names no mesh (" +
                                                                 Expected("a name from \"meshes\" or a primitive", names, r->mesh) + ")");
                 }

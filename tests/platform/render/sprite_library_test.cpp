@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "platform/render/sprite_library.h"
 
@@ -32,7 +33,8 @@ TEST(SpriteLibrary, EveryNamedPictureIsDrawnAntialiasedAndDistinct) {
                               "worker",   "speed",    "manipulator", "container", "farm",      "close"};
     SpriteLibrary& lib = SpriteLibrary::Global();
     std::vector<std::string_view> names = lib.Names();
-    std::set<std::vector<uint8_t>> seen;
+    // Pixel hashes: a set of whole pixel vectors trips a false GCC 12 -Wstringop-overread.
+    std::set<size_t> seen;
     for (const char* name : required) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
         std::shared_ptr<const Image> img = lib.Get(name);
@@ -45,7 +47,8 @@ TEST(SpriteLibrary, EveryNamedPictureIsDrawnAntialiasedAndDistinct) {
         EXPECT_GT(c.painted, 256u * 256u / 10) << name;
         EXPECT_GE(c.alphaLevels, 16u) << name << " has hard, aliased edges";
         EXPECT_GT(c.clear, 256u * 4u) << name << " fills the whole square";
-        EXPECT_TRUE(seen.insert(img->rgba).second) << name << " looks exactly like another picture";
+        std::string_view pixels(reinterpret_cast<const char*>(img->rgba.data()), img->rgba.size());
+        EXPECT_TRUE(seen.insert(std::hash<std::string_view>{}(pixels)).second) << name << " looks exactly like another picture";
     }
 }
 
