@@ -121,23 +121,29 @@ TEST_F(BuiltinSceneTest, LoadsWithoutFaultsAndHoldsTheSceneContract) {
 }
 
 TEST_F(BuiltinSceneTest, SurvivesARoundTripThroughTheStateDump) {
-    SceneLoadResult r = LoadBuiltinScene();
+    // Captured when everything is loaded but before any creation or start-up
+    // step has run: start-ups rightly rewrite labels and spawn fruit.
+    StateDump dump(std::string(kBuiltinSceneFileName), 1, 1.0f / 60.0f);
+    SceneLoadOptions options;
+    options.beforeStart = [&dump](Scene& _s) { dump.Capture(_s, 0.0); };
+    SceneLoadResult r = LoadBuiltinScene(options);
     ASSERT_TRUE(r.Ok());
     Scene& s = *r.scene;
-    StateDump dump(std::string(kBuiltinSceneFileName), 1, 1.0f / 60.0f);
-    dump.Capture(s, 0.0);
     json doc = json::parse(dump.Text());
     ASSERT_EQ(doc["snapshots"].size(), 1u);
     const json& objects = doc["snapshots"][0]["objects"];
 
-    // Every live object and every field of every component is in the dump.
+    // Every loaded object, in creation order, and every field of every component
+    // is in the dump; the objects that start-up steps add come after them.
+    ASSERT_LE(objects.size(), s.ObjectCount());
     std::map<std::string, const json*> byPath;
     for (const json& o : objects) byPath[o["path"].get<std::string>()] = &o;
-    ASSERT_EQ(byPath.size(), s.ObjectCount()) << "paths are unique in the built-in scene";
-    for (GameObject* o : s.Objects()) {
+    ASSERT_EQ(byPath.size(), objects.size()) << "paths are unique in the built-in scene file";
+    for (size_t index = 0; index < objects.size(); ++index) {
+        GameObject* o = s.Objects()[index];
         SCOPED_TRACE(o->Path());
-        ASSERT_TRUE(byPath.count(o->Path()));
-        const json& d = *byPath[o->Path()];
+        const json& d = objects[index];
+        ASSERT_EQ(d["path"], o->Path());
         EXPECT_EQ(d["name"], o->Name());
         EXPECT_EQ(d["tag"], o->Tag());
         EXPECT_EQ(d["layer"], std::string(s.LayerName(o->Layer())));
