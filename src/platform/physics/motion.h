@@ -42,4 +42,11 @@ inline constexpr float kMaxStepTurnDegrees = 90.0f;  // degrees
 // motion is a jump (see the limits above) or _seconds is not positive.
 std::optional<Twist> TwistBetween(const Pose& _from, const Pose& _to, float _seconds);
 
+// The share _fraction (0..1) of the rigid motion _motion along its screw:
+// Power(m, a) then Power(m, b) relative to it lands on Power(m, b); Power(m, 1) is m.
+Pose Power(const Pose& _motion, float _fraction);
+
+// True when _motion moves nothing (within float noise).
+bool IsIdentity(const Pose& _motion);
+
 }  // namespace orchard::physics

@@ -20,6 +20,7 @@ inline constexpr float kPlaneThickness = 1.0f;          // units
 // A contact counts as begun within this distance (units), and a trigger overlap
 // once the shapes overlap; an overlap ends only past the second distance.
 inline constexpr float kContactBeginDistance = 0.01f;
+inline constexpr float kContactKeepDistance = 0.05f;
 inline constexpr float kTriggerEnterDistance = 0.0f;
 inline constexpr float kTriggerKeepDistance = 0.01f;
 // Smallest size of a shape, units: scaled-down shapes never become degenerate.

@@ -28,18 +28,56 @@ using physics::ToVec3;
 using State = Collider::ShapeState;
 using Body = Rigidbody::Body;
 
+namespace {
+
+// Which pairs of our objects may touch at all.
+bool PairAllowed(const ObjectInfo& _a, const ObjectInfo& _b) {
+    if (!_a.body && !_b.body) return false;        // static against static never
+    if (_a.body == _b.body) return false;          // a body's own colliders
+    if (!(_a.layers & _b.touches) || !(_b.layers & _a.touches)) return false;
+    if (!_a.trigger && !_b.trigger && !_a.dynamic && !_b.dynamic) return false;  // nothing would move
+    return true;
+}
+
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* _p0, btBroadphaseProxy* _p1) const override {
+        auto* o0 = static_cast<btCollisionObject*>(_p0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(_p1->m_clientObject);
+        auto* a = o0 ? static_cast<const ObjectInfo*>(o0->getUserPointer()) : nullptr;
+        auto* b = o1 ? static_cast<const ObjectInfo*>(o1->getUserPointer()) : nullptr;
+        if (!a || !b) return false;
+        if (sweeping && a->dynamic && b->dynamic) return false;
+        return PairAllowed(*a, *b);
+    }
+    // Set while Bullet sweeps fast bodies (continuous collision).
+    bool sweeping = false;
+};
+
+}  // namespace
+
 namespace physics {
 
 // Bullet's world, with one addition: bodies that the game moved since the
-// last step (directly or through a parent) take the velocity field of that
-// motion into the solve, so they push what they meet and whatever moved with
-// them sees them at rest. Dynamic bodies lose the field again before their
-// positions are integrated: the move itself has already happened.
+// last step (directly or through a parent) make that move during the step.
+// They take the velocity field of the motion into the solve, so they push
+// what they meet, and whatever moved with them sees them at rest; after the
+// integration (of a dynamic body's own velocity) the motion itself is
+// applied exactly, so a pile carried by a turning parent stays in place
+// however sharp the turn.
 class CarryingWorld final : public btDiscreteDynamicsWorld {
 public:
     CarryingWorld(btDispatcher* _dispatcher, btBroadphaseInterface* _broadphase, btConstraintSolver* _solver,
                   btCollisionConfiguration* _configuration, std::vector<Body*>& _moved)
         : btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _configuration), moved(&_moved) {}
+
+    // Bullet's continuous collision sweeps a fast body against the others
+    // where they stand at the start of the step; in a pile that moves as one
+    // it would stop bodies at their neighbours. Only static and kinematic
+    // things (ground, walls) stop a sweep.
+    void createPredictiveContacts(btScalar _step) override {
+        SweepsAgainstFixedOnly guard(*this);
+        btDiscreteDynamicsWorld::createPredictiveContacts(_step);
+    }
 
     void solveConstraints(btContactSolverInfo& _info) override {
         for (Body* b : *moved) {
@@ -64,33 +102,128 @@ public:
         }
     }
 
+
+    // Pushers (moved kinematic bodies and bodies the game set in place) get
+    // predictive contacts with the dynamic bodies in their way, as Bullet's
+    // own continuous collision gives fast bodies: a sphere at the other body's
+    // centre is swept along the motion relative to the pusher, and the hit
+    // becomes a contact that lets the gap close but not be passed.
+    void performDiscreteCollisionDetection() override {
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        for (Body* k : *moved)
+            if (k->sweep > 0.0f && !(k->IsDynamic() && k->replayCarried)) AddPushContacts(*k);
+    }
+
+    void integrateTransforms(btScalar _step) override {
+        {
+            SweepsAgainstFixedOnly guard(*this);
+            btDiscreteDynamicsWorld::integrateTransforms(_step);
+        }
+        for (Body* b : *moved) {
+            btRigidBody& rb = *b->rb;
+            btTransform end = ToBt(b->replay) * rb.getWorldTransform();
+            rb.setWorldTransform(end);
+            rb.setInterpolationWorldTransform(end);
+        }
+    }
+
 private:
+    struct SweepsAgainstFixedOnly {
+        explicit SweepsAgainstFixedOnly(CarryingWorld& _w)
+            : filter(static_cast<PairFilter*>(_w.getPairCache()->getOverlapFilterCallback())) {
+            if (filter) filter->sweeping = true;
+        }
+        ~SweepsAgainstFixedOnly() {
+            if (filter) filter->sweeping = false;
+        }
+        PairFilter* filter;
+    };
+
+    struct Candidates final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* _proxy) override {
+            auto* o = static_cast<btCollisionObject*>(_proxy->m_clientObject);
+            btRigidBody* rb = btRigidBody::upcast(o);
+            if (rb && rb != self && !rb->isStaticOrKinematicObject() && rb->hasContactResponse()) found.push_back(rb);
+            return true;
+        }
+        const btRigidBody* self = nullptr;
+        std::vector<btRigidBody*> found;
+    };
+
+    // Two bodies carried by the same parent get the same share (up to rounding).
+    static bool SameMotion(const Pose& _a, const Pose& _b) {
+        if ((_a.position - _b.position).SqrLength() > 1e-8f) return false;
+        const Quat& p = _a.rotation;
+        const Quat& q = _b.rotation;
+        float same = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z) + (p.w - q.w) * (p.w - q.w);
+        float flip = (p.x + q.x) * (p.x + q.x) + (p.y + q.y) * (p.y + q.y) + (p.z + q.z) * (p.z + q.z) + (p.w + q.w) * (p.w + q.w);
+        return std::min(same, flip) < 1e-10f;
+    }
+
+    void AddPushContacts(Body& _pusher) {
+        btRigidBody& k = *_pusher.rb;
+        btBroadphaseProxy* kProxy = k.getBroadphaseHandle();
+        if (!kProxy) return;
+        btVector3 lo, hi;
+        k.getCollisionShape()->getAabb(k.getWorldTransform(), lo, hi);
+        btVector3 grow(_pusher.sweep, _pusher.sweep, _pusher.sweep);
+        candidates.self = &k;
+        candidates.found.clear();
+        getBroadphase()->aabbTest(lo - grow, hi + grow, candidates);
+        btTransform back = ToBt(_pusher.replay).inverse();
+        btOverlappingPairCache* pairs = getPairCache();
+        for (btRigidBody* b : candidates.found) {
+            auto* info = static_cast<const ObjectInfo*>(b->getUserPointer());
+            if (!info || !info->body) continue;
+            const Body& other = *info->body;
+            if (other.replayStep == _pusher.replayStep && SameMotion(other.replay, _pusher.replay)) continue;
+            if (!b->getBroadphaseHandle() || !pairs->needsBroadphaseCollision(kProxy, b->getBroadphaseHandle())) continue;
+            btVector3 from = b->getWorldTransform().getOrigin();
+            btVector3 to = back * (from + b->getLinearVelocity() * getSolverInfo().m_timeStep);
+            btScalar threshold = b->getCcdMotionThreshold();
+            if ((to - from).length2() <= threshold * threshold) continue;
+            // The body's own shape is swept when it is convex, else a sphere inside it.
+            btSphereShape sphere(std::max(b->getCcdSweptSphereRadius(), btScalar(0.001)));
+            const btCollisionShape* own = b->getCollisionShape();
+            const btConvexShape* cast = own->isConvex() ? static_cast<const btConvexShape*>(own) : &sphere;
+            btTransform start = b->getWorldTransform();
+            if (cast == &sphere) start.setBasis(btMatrix3x3::getIdentity());
+            btTransform end = start;
+            end.setOrigin(to);
+            btCollisionWorld::ClosestConvexResultCallback hit(from, to);
+            btCollisionWorld::objectQuerySingle(cast, start, end, &k, k.getCollisionShape(), k.getWorldTransform(), hit,
+                                                getDispatchInfo().m_allowedCcdPenetration);
+            if (!hit.hasHit() || hit.m_closestHitFraction >= 1) continue;
+            btVector3 travel = (to - from) * hit.m_closestHitFraction;
+            // The cast reports the hit once the shapes overlap by the allowed
+            // penetration; the gap left is that much shorter.
+            btScalar gap = travel.dot(-hit.m_hitNormalWorld) - getDispatchInfo().m_allowedCcdPenetration;
+            if (travel.dot(-hit.m_hitNormalWorld) < 0) continue;
+            gap = std::max(gap, btScalar(0));
+            btVector3 onPusher = hit.m_hitPointWorld;
+            btVector3 onBody = cast == &sphere ? from : onPusher - travel;
+            btPersistentManifold* m = m_dispatcher1->getNewManifold(b, &k);
+            m_predictiveManifolds.push_back(m);
+            btManifoldPoint point(b->getWorldTransform().inverse() * onBody, k.getWorldTransform().inverse() * onPusher,
+                                  hit.m_hitNormalWorld, gap);
+            btManifoldPoint& added = m->getContactPoint(m->addManifoldPoint(point, true));
+            added.m_combinedRestitution = 0;
+            added.m_combinedFriction = btClamped(b->getFriction() * k.getFriction(), btScalar(-10), btScalar(10));
+            added.m_positionWorldOnA = onBody;
+            added.m_positionWorldOnB = onPusher;
+        }
+    }
+
     std::vector<Body*>* moved;
+    Candidates candidates;
 };
 
 }  // namespace physics
 
 namespace {
 
-// Which pairs of our objects may touch at all.
-bool PairAllowed(const ObjectInfo& _a, const ObjectInfo& _b) {
-    if (!_a.body && !_b.body) return false;        // static against static never
-    if (_a.body == _b.body) return false;          // a body's own colliders
-    if (!(_a.layers & _b.touches) || !(_b.layers & _a.touches)) return false;
-    if (!_a.trigger && !_b.trigger && !_a.dynamic && !_b.dynamic) return false;  // nothing would move
-    return true;
-}
 
-struct PairFilter final : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* _p0, btBroadphaseProxy* _p1) const override {
-        auto* o0 = static_cast<btCollisionObject*>(_p0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(_p1->m_clientObject);
-        auto* a = o0 ? static_cast<const ObjectInfo*>(o0->getUserPointer()) : nullptr;
-        auto* b = o1 ? static_cast<const ObjectInfo*>(o1->getUserPointer()) : nullptr;
-        if (!a || !b) return false;
-        return PairAllowed(*a, *b);
-    }
-};
+
 
 // Layers of the colliders inside compound shapes (a body's colliders may lie
 // on different layers): Bullet asks for every pair of child shapes.
@@ -141,6 +274,18 @@ bool SamePose(const Pose& _a, const Pose& _b) {
     float dot = _a.rotation.x * _b.rotation.x + _a.rotation.y * _b.rotation.y + _a.rotation.z * _b.rotation.z +
                 _a.rotation.w * _b.rotation.w;
     return std::abs(dot) > 1.0f - 1e-7f;
+}
+
+// How far any point of _body goes under the rigid motion _motion (world).
+float SweepOf(const btRigidBody& _body, const Pose& _motion) {
+    btVector3 lo, hi;
+    _body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    float radius = static_cast<float>(((hi - lo) * 0.5f).length());
+    Vec3 c = ToVec3(_body.getCenterOfMassPosition());
+    float travel = (_motion.rotation * c + _motion.position - c).Length();
+    float w = std::clamp(std::abs(_motion.rotation.w), 0.0f, 1.0f);
+    float chord = 2.0f * std::sqrt(std::max(0.0f, 1.0f - w * w));  // 2 sin(angle / 2)
+    return travel + chord * radius;
 }
 
 int DepthOf(const Transform& _t) {
@@ -242,7 +387,8 @@ void PhysicsWorld::Impl::RegisterBody(Body& _b) {
     _b.ApplyGravity(gravity);
     _b.shapeDirty = true;
     _b.forcePose = true;
-    _b.stepPoseValid = false;
+    _b.expectedValid = false;
+    _b.moves.clear();
 }
 
 void PhysicsWorld::Impl::UnregisterBody(Body& _b) {
@@ -296,6 +442,10 @@ void PhysicsWorld::Impl::BodyFlagsChanged(Body& _b) {
 // ---- transforms -> Bullet ----
 
 void PhysicsWorld::Impl::Sync(bool _fixedStep, float _step) {
+    if (_fixedStep) {
+        ++stepCount;
+        AdvanceClock(_step);
+    }
     const SceneSettings& settings = scene->Settings();
     if (settings.fixedStep != fixedStep) {
         fixedStep = settings.fixedStep;
@@ -563,52 +713,155 @@ void PhysicsWorld::Impl::RemoveBody(Body& _b) {
     _b.inWorld = false;
 }
 
+void PhysicsWorld::Impl::AdvanceClock(float _step) {
+    const Time& time = scene->GetTime();
+    double dt = std::max(double(time.deltaTime), 1e-6);
+    double seen = time.time - time.deltaTime;  // the game time of the transforms as they are now
+    if (!clockValid) {
+        clock = seen - (_step + dt);
+        lastSampleTime = seen - dt;
+        clockValid = true;
+    }
+    sampleFrom = std::min(lastSampleTime, seen);
+    sampleTo = seen;
+    stepFrom = clock;
+    double to = clock + _step;
+    if (to > seen) to = seen;                                        // never ahead of the game
+    if (seen - to > 3.0 * _step + 2.0 * dt) to = seen - (_step + dt);  // after a stall
+    stepTo = std::max(to, stepFrom);
+    clock = stepTo;
+    lastSampleTime = seen;
+}
+
+Pose PhysicsWorld::Impl::MovePart(const Pose& _delta, float _from, float _to) {
+    auto same = [](const Pose& _a, const Pose& _b) {
+        return _a.position == _b.position && _a.rotation == _b.rotation;
+    };
+    if (memo.from == _from && memo.to == _to && same(memo.delta, _delta)) return memo.part;
+    Pose part = _from <= 0.0f ? physics::Power(_delta, _to)
+                              : physics::Power(_delta, _to) * physics::Power(_delta, _from).Inverse();
+    memo = {_delta, _from, _to, part};
+    return part;
+}
+
+Pose PhysicsWorld::Impl::PendingMotion(const Body& _b) {
+    Pose pending;
+    for (const Body::Move& m : _b.moves) pending = MovePart(m.delta, m.done, 1.0f) * pending;
+    return pending;
+}
+
 void PhysicsWorld::Impl::SyncBodyPose(Body& _b, bool _fixedStep, float _step) {
     Transform& t = _b.Owner().GetTransform();
     uint64_t stamp = t.ChangeStamp();
-    if (stamp != _b.stamp || _b.forcePose) {
-        Pose object{t.Position(), t.Rotation()};
+    bool changed = stamp != _b.stamp;
+    auto place = [&](const Pose& _object) {
+        btTransform pose = ToBt(_object * _b.comOffset);
+        _b.rb->setWorldTransform(pose);
+        _b.rb->setInterpolationWorldTransform(pose);
+    };
+    if (!_fixedStep) {
+        // Between steps (a ray cast): the body stands where its transform is,
+        // until the next step takes up its physics pose again.
+        if (_b.forcePose && _b.moves.empty() && !changed) {
+            place(_b.ObjectPose());
+            _b.forcePose = false;
+        } else if (changed || _b.forcePose || !_b.moves.empty()) {
+            if (!_b.displaced) {
+                _b.displacedFrom = ToPose(_b.rb->getWorldTransform());
+                _b.displaced = true;
+            }
+            place(_b.ObjectPose());
+        } else {
+            return;
+        }
+        if (_b.inWorld) world->updateSingleAabb(_b.rb.get());
+        return;
+    }
+    if (_b.displaced) {
+        btTransform back = ToBt(_b.displacedFrom);
+        _b.rb->setWorldTransform(back);
+        _b.rb->setInterpolationWorldTransform(back);
+        _b.displaced = false;
+    }
+    if (changed) {
+        Pose now{t.Position(), t.Rotation()};
+        const Transform* parent = t.Parent();
         Vec3 lp = t.LocalPosition();
         Quat lr = t.LocalRotation();
         bool localSame = _b.localValid && lp == _b.localPosition && lr == _b.localRotation;
-        btTransform pose = ToBt(object * _b.comOffset);
-        _b.rb->setWorldTransform(pose);
-        _b.rb->setInterpolationWorldTransform(pose);
-        if (!_fixedStep && _b.inWorld) world->updateSingleAabb(_b.rb.get());
-        if (stamp != _b.stamp) {
-            _b.movedSinceStep = true;
-            if (!localSame) _b.carriedSinceStep = false;
-            // A moved kinematic body wakes what it touches; a body set in place wakes up.
-            if (!_b.IsDynamic() || !localSame) _b.rb->activate(true);
-            _b.depth = DepthOf(t);
+        Pose delta;
+        bool carried = false;
+        if (localSame && parent && parent == _b.parentSeen) {
+            // Through the parent: the same move for every body it carries.
+            Pose parentNow{parent->Position(), parent->Rotation()};
+            delta = parentNow * _b.parentExpected.Inverse();
+            _b.parentExpected = parentNow;
+            carried = true;
+        } else {
+            delta = now * _b.expected.Inverse();
+            _b.parentSeen = parent;
+            _b.parentExpected = parent ? Pose{parent->Position(), parent->Rotation()} : Pose{};
         }
+        bool jump = !_b.expectedValid || !physics::TwistBetween(_b.expected, now, 1.0f);
+        _b.expected = now;
+        _b.expectedValid = true;
         _b.stamp = stamp;
         _b.localPosition = lp;
         _b.localRotation = lr;
         _b.localValid = true;
+        _b.depth = DepthOf(t);
+        if (jump) {
+            // A jump: the body is simply put there.
+            _b.moves.clear();
+            _b.forcePose = true;
+            _b.rb->activate(true);
+        } else if (!physics::IsIdentity(delta)) {
+            if (_b.moves.empty()) _b.movesCarried = true;
+            _b.movesCarried = _b.movesCarried && carried;
+            _b.moves.push_back({sampleFrom, sampleTo, delta, 0.0f});
+        }
+    }
+    if (_b.forcePose) {
+        // Placed anew (a new shape, a new kind): where the physics has it now.
+        place(_b.moves.empty() ? _b.ObjectPose() : PendingMotion(_b).Inverse() * _b.ObjectPose());
         _b.forcePose = false;
     }
-    if (!_fixedStep) return;
-    if (_b.movedSinceStep && _b.stepPoseValid) {
-        Pose now = _b.ObjectPose();
-        std::optional<physics::Twist> twist = physics::TwistBetween(_b.lastStepPose, now, _step);
-        if (_b.IsDynamic() && _b.carriedSinceStep) {
-            // Carried by a parent: the body keeps its motion relative to the carrier.
-            btQuaternion turn = ToBt((now.rotation * _b.lastStepPose.rotation.Inverse()).Normalized());
-            _b.rb->setLinearVelocity(quatRotate(turn, _b.rb->getLinearVelocity()));
-            _b.rb->setAngularVelocity(quatRotate(turn, _b.rb->getAngularVelocity()));
-        }
-        if (twist && _b.inWorld) {
-            _b.twist = *twist;
-            moved.push_back(&_b);
-        }
-        _b.lastStepPose = now;
-    } else if (!_b.stepPoseValid) {
-        _b.lastStepPose = _b.ObjectPose();
+    if (_b.moves.empty()) return;
+    Pose share;
+    for (Body::Move& m : _b.moves) {
+        float f = m.to > m.from ? static_cast<float>(std::clamp((stepTo - m.from) / (m.to - m.from), 0.0, 1.0))
+                                : (stepTo >= m.to ? 1.0f : 0.0f);
+        if (f <= m.done) continue;
+        share = MovePart(m.delta, m.done, f) * share;
+        m.done = f;
     }
-    _b.stepPoseValid = true;
-    _b.movedSinceStep = false;
-    _b.carriedSinceStep = true;
+    bool carried = _b.movesCarried;
+    std::erase_if(_b.moves, [](const Body::Move& _m) { return _m.done >= 1.0f; });
+    if (_b.moves.empty()) _b.movesCarried = true;
+    if (physics::IsIdentity(share) || !_b.inWorld) return;
+    Pose start = ToPose(_b.rb->getWorldTransform());
+    if (_b.IsDynamic() && carried) {
+        // Carried by a parent: the body keeps its motion relative to the carrier.
+        btQuaternion turn = ToBt(share.rotation);
+        _b.rb->setLinearVelocity(quatRotate(turn, _b.rb->getLinearVelocity()));
+        _b.rb->setAngularVelocity(quatRotate(turn, _b.rb->getAngularVelocity()));
+    }
+    std::optional<physics::Twist> twist = physics::TwistBetween(start, share * start, _step);
+    if (!twist) {
+        btTransform end = ToBt(share * start);
+        _b.rb->setWorldTransform(end);
+        _b.rb->setInterpolationWorldTransform(end);
+        _b.rb->activate(true);
+        return;
+    }
+    _b.twist = *twist;
+    _b.replay = share;
+    _b.replayCarried = carried;
+    _b.sweep = SweepOf(*_b.rb, share);
+    _b.replayStep = stepCount;
+    moved.push_back(&_b);
+    // A moved kinematic body wakes what it touches; a body the game set in place wakes up.
+    if (!_b.IsDynamic() || !carried) _b.rb->activate(true);
 }
 
 void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& _object) {
@@ -770,13 +1023,18 @@ void PhysicsWorld::Impl::WriteBack() {
         keep.clear();
         for (State* c : b->members)
             if (c->collider->Owner().GetTransform().ChangeStamp() == c->stamp) keep.push_back(c);
+        // The simulated pose, carried on by the moves of the game not replayed yet.
         Pose object = ToPose(b->rb->getWorldTransform()) * b->comOffset.Inverse();
+        if (!b->moves.empty()) object = PendingMotion(*b) * object;
         t.SetPosition(object.position);
         t.SetRotation(object.rotation);
         b->stamp = t.ChangeStamp();
         b->localPosition = t.LocalPosition();
         b->localRotation = t.LocalRotation();
-        b->lastStepPose = object;
+        b->expected = {t.Position(), t.Rotation()};
+        const Transform* parent = t.Parent();
+        b->parentSeen = parent;
+        b->parentExpected = parent ? Pose{parent->Position(), parent->Rotation()} : Pose{};
         for (State* c : keep) c->stamp = c->collider->Owner().GetTransform().ChangeStamp();
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/contact_tracker.h"
 #include "platform/physics/layer_table.h"
+#include "platform/physics/motion.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -83,10 +84,32 @@ struct PhysicsWorld::Impl {
     std::vector<physics::ContactTracker::Event> events;
     std::vector<physics::ContactTracker::Event> removalExits;
     bool dispatching = false;
+    uint64_t stepCount = 0;
+
+    // The physics clock, in game time: where the replay of the game's moves
+    // has got to. It trails the game by about a step and a frame.
+    double clock = 0.0;
+    bool clockValid = false;
+    double lastSampleTime = -1.0;  // game time of the transforms seen at the last step
+    double stepFrom = 0.0;         // this step covers game time stepFrom..stepTo
+    double stepTo = 0.0;
+    double sampleFrom = 0.0;       // moves seen now were made in sampleFrom..sampleTo
+    double sampleTo = 0.0;
 
 private:
     void SyncCollider(Collider::ShapeState& _c);
     void SyncBodyPose(Rigidbody::Body& _b, bool _fixedStep, float _step);
+    void AdvanceClock(float _step);
+    physics::Pose PendingMotion(const Rigidbody::Body& _b);
+    physics::Pose MovePart(const physics::Pose& _delta, float _from, float _to);
+
+    // The last share computed; bodies carried together have the same moves.
+    struct PartMemo {
+        physics::Pose delta;
+        float from = -1.0f;
+        float to = -1.0f;
+        physics::Pose part;
+    } memo;
     void ResolveAttachment(Collider::ShapeState& _c);
     bool ChainChanged(const Collider::ShapeState& _c) const;
     void PutIn(Collider::ShapeState& _c);
