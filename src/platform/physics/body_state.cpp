@@ -59,6 +59,9 @@ void Rigidbody::Body::ApplyFactors() {
     const Vec3& p = rigidbody->freezePosition;
     rb->setAngularFactor(btVector3(factor(r.x), factor(r.y), factor(r.z)));
     rb->setLinearFactor(btVector3(factor(p.x), factor(p.y), factor(p.z)));
+    // A locked axis is locked at once, not only against pushes.
+    rb->setAngularVelocity(rb->getAngularVelocity() * rb->getAngularFactor());
+    rb->setLinearVelocity(rb->getLinearVelocity() * rb->getLinearFactor());
 }
 
 void Rigidbody::Body::ApplyGravity(const Vec3& _worldGravity) {
