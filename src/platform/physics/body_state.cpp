@@ -33,6 +33,9 @@ Rigidbody::Body::Body(Rigidbody& _rigidbody) : rigidbody(&_rigidbody) {
     ci.m_linearSleepingThreshold = physics::kLinearSleepThreshold;
     ci.m_angularSleepingThreshold = physics::kAngularSleepThreshold;
     rb = std::make_unique<btRigidBody>(ci);
+    // No gyroscopic torque: a body carried by a turning parent would feel the
+    // parent's turn through it (and it costs time for nothing in the game).
+    rb->setFlags(rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     rb->setUserPointer(&info);
     info.body = this;
 }

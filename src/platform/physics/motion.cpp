@@ -54,6 +54,29 @@ std::optional<Twist> TwistBetween(const Pose& _from, const Pose& _to, float _sec
     return Twist{ToVec(Mul(phi, inv)), ToVec(Mul(v, inv)), _from.position};
 }
 
+Twist ScrewOf(const Pose& _motion, float _seconds) {
+    // The world origin is carried to _motion.position: anchor the field there.
+    Pose origin;
+    Quat r = _motion.rotation;
+    D3 travel = FromVec(_motion.position);
+    double qw = r.w, qx = r.x, qy = r.y, qz = r.z;
+    if (qw < 0) {
+        qw = -qw;
+        qx = -qx;
+        qy = -qy;
+        qz = -qz;
+    }
+    double s = std::sqrt(qx * qx + qy * qy + qz * qz);
+    double angle = 2.0 * std::atan2(s, qw);
+    D3 phi = s > 1e-12 ? Mul(D3{qx, qy, qz}, angle / s) : D3{2 * qx, 2 * qy, 2 * qz};
+    double c = angle < 1e-4 ? 1.0 / 12.0
+                            : (1.0 - angle * std::sin(angle) / (2.0 * (1.0 - std::cos(angle)))) / (angle * angle);
+    D3 phiT = CrossD(phi, travel);
+    D3 v = Add(Sub(travel, Mul(phiT, 0.5)), Mul(CrossD(phi, phiT), c));
+    double inv = _seconds > 0.0f ? 1.0 / _seconds : 0.0;
+    return Twist{ToVec(Mul(phi, inv)), ToVec(Mul(v, inv)), origin.position};
+}
+
 Pose Power(const Pose& _motion, float _fraction) {
     if (_fraction <= 0.0f) return Pose{};
     if (_fraction >= 1.0f) return _motion;

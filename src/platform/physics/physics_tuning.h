@@ -2,7 +2,14 @@
 
 // Settings of the Bullet world, shared by the physics world and the
 // benchmark's raw-Bullet baseline so that both do the same work.
+#include "platform/core/vec3.h"
+
 namespace orchard::physics {
+
+// The broadphase's world box (units, around the origin) and its capacity.
+// Things outside still collide, only less efficiently.
+inline constexpr Vec3 kWorldHalfSize{1000.0f, 500.0f, 1000.0f};
+inline constexpr unsigned short kMaxColliders = 16000;
 
 inline constexpr int kSolverIterations = 10;
 inline constexpr float kDefaultMargin = 0.04f;          // units; smaller for small shapes

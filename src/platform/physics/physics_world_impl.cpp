@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -67,8 +68,10 @@ namespace physics {
 class CarryingWorld final : public btDiscreteDynamicsWorld {
 public:
     CarryingWorld(btDispatcher* _dispatcher, btBroadphaseInterface* _broadphase, btConstraintSolver* _solver,
-                  btCollisionConfiguration* _configuration, std::vector<Body*>& _moved)
-        : btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _configuration), moved(&_moved) {}
+                  btCollisionConfiguration* _configuration, std::vector<Body*>& _moved, double& _hookSeconds)
+        : btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _configuration),
+          moved(&_moved),
+          hookSeconds(&_hookSeconds) {}
 
     // Bullet's continuous collision sweeps a fast body against the others
     // where they stand at the start of the step; in a pile that moves as one
@@ -79,7 +82,42 @@ public:
         btDiscreteDynamicsWorld::createPredictiveContacts(_step);
     }
 
+    // Kinematic bodies never wake what they touch on their own: a pile that
+    // rides in a moving container rests relative to it and may sleep (the
+    // replay carries it). A moved kinematic body wakes, by hand, the sleeping
+    // bodies it touches that do not move with it.
+    void calculateSimulationIslands() override {
+        HookTimer timer(*hookSeconds);
+        for (Body* k : *moved) {
+            if (k->IsDynamic()) continue;
+            kinematicMovers.push_back(k);
+        }
+        if (!kinematicMovers.empty()) {
+            btDispatcher* d = getDispatcher();
+            for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+                btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+                const btCollisionObject* o0 = m->getBody0();
+                const btCollisionObject* o1 = m->getBody1();
+                if (!o0->isKinematicObject() && !o1->isKinematicObject()) continue;
+                if (m->getNumContacts() == 0) continue;
+                WakeIfLeftBehind(o0, o1);
+                WakeIfLeftBehind(o1, o0);
+            }
+            kinematicMovers.clear();
+        }
+        KinematicBodiesAsleep();
+        timer.Stop();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+
+    void updateActivationState(btScalar _step) override {
+        btDiscreteDynamicsWorld::updateActivationState(_step);
+        HookTimer timer(*hookSeconds);
+        KinematicBodiesAsleep();
+    }
+
     void solveConstraints(btContactSolverInfo& _info) override {
+        HookTimer timer(*hookSeconds);
         for (Body* b : *moved) {
             btRigidBody& rb = *b->rb;
             Vec3 linear = b->twist.VelocityAt(ToVec3(rb.getCenterOfMassPosition()));
@@ -93,7 +131,9 @@ public:
                 rb.setAngularVelocity(ToBt(b->twist.angular));
             }
         }
+        timer.Stop();
         btDiscreteDynamicsWorld::solveConstraints(_info);
+        HookTimer after(*hookSeconds);
         for (Body* b : *moved) {
             if (!b->IsDynamic()) continue;
             btRigidBody& rb = *b->rb;
@@ -110,6 +150,7 @@ public:
     // becomes a contact that lets the gap close but not be passed.
     void performDiscreteCollisionDetection() override {
         btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        HookTimer timer(*hookSeconds);
         for (Body* k : *moved)
             if (k->sweep > 0.0f && !(k->IsDynamic() && k->replayCarried)) AddPushContacts(*k);
     }
@@ -119,6 +160,7 @@ public:
             SweepsAgainstFixedOnly guard(*this);
             btDiscreteDynamicsWorld::integrateTransforms(_step);
         }
+        HookTimer timer(*hookSeconds);
         for (Body* b : *moved) {
             btRigidBody& rb = *b->rb;
             btTransform end = ToBt(b->replay) * rb.getWorldTransform();
@@ -128,6 +170,41 @@ public:
     }
 
 private:
+    // Adds the time of our own work inside a Bullet step to the world's count.
+    struct HookTimer {
+        explicit HookTimer(double& _sum) : sum(&_sum), start(std::chrono::steady_clock::now()) {}
+        ~HookTimer() { Stop(); }
+        void Stop() {
+            if (!sum) return;
+            *sum += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            sum = nullptr;
+        }
+        double* sum;
+        std::chrono::steady_clock::time_point start;
+    };
+
+    void WakeIfLeftBehind(const btCollisionObject* _kinematic, const btCollisionObject* _other) {
+        auto* ki = static_cast<const ObjectInfo*>(_kinematic->getUserPointer());
+        if (!ki || ki->collider || !ki->body || ki->dynamic) return;
+        const Body& k = *ki->body;
+        if (k.replayStep == 0 || std::find(kinematicMovers.begin(), kinematicMovers.end(), &k) == kinematicMovers.end()) return;
+        auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(_other));
+        if (!rb || rb->isStaticOrKinematicObject() || rb->isActive()) return;
+        auto* oi = static_cast<const ObjectInfo*>(rb->getUserPointer());
+        if (oi && oi->body && oi->body->replayStep == k.replayStep && SameMotion(oi->body->replay, k.replay)) return;
+        rb->activate(true);
+    }
+
+    // Bullet wakes everything a non-sleeping kinematic body touches; ours
+    // keep quiet (their velocities are set for every step by the sync).
+    void KinematicBodiesAsleep() {
+        for (int i = 0, n = getNumCollisionObjects(); i < n; ++i) {
+            btCollisionObject* o = getCollisionObjectArray()[i];
+            if (o->isKinematicObject() && btRigidBody::upcast(o) && o->getActivationState() != ISLAND_SLEEPING)
+                o->setActivationState(ISLAND_SLEEPING);
+        }
+    }
+
     struct SweepsAgainstFixedOnly {
         explicit SweepsAgainstFixedOnly(CarryingWorld& _w)
             : filter(static_cast<PairFilter*>(_w.getPairCache()->getOverlapFilterCallback())) {
@@ -178,6 +255,7 @@ private:
             const Body& other = *info->body;
             if (other.replayStep == _pusher.replayStep && SameMotion(other.replay, _pusher.replay)) continue;
             if (!b->getBroadphaseHandle() || !pairs->needsBroadphaseCollision(kProxy, b->getBroadphaseHandle())) continue;
+            if (Touching(k, *b)) continue;  // the contact itself keeps it out
             btVector3 from = b->getWorldTransform().getOrigin();
             btVector3 to = back * (from + b->getLinearVelocity() * getSolverInfo().m_timeStep);
             btScalar threshold = b->getCcdMotionThreshold();
@@ -211,10 +289,24 @@ private:
             added.m_combinedFriction = btClamped(b->getFriction() * k.getFriction(), btScalar(-10), btScalar(10));
             added.m_positionWorldOnA = onBody;
             added.m_positionWorldOnB = onPusher;
+            b->activate(true);
         }
     }
 
+    bool Touching(btCollisionObject& _a, btCollisionObject& _b) {
+        btBroadphasePair* pair = getPairCache()->findPair(_a.getBroadphaseHandle(), _b.getBroadphaseHandle());
+        if (!pair || !pair->m_algorithm) return false;
+        touching.resizeNoInitialize(0);
+        pair->m_algorithm->getAllContactManifolds(touching);
+        for (int i = 0; i < touching.size(); ++i)
+            if (touching[i]->getNumContacts() > 0) return true;
+        return false;
+    }
+
     std::vector<Body*>* moved;
+    double* hookSeconds;
+    std::vector<const Body*> kinematicMovers;
+    btManifoldArray touching;
     Candidates candidates;
 };
 
@@ -308,10 +400,13 @@ PhysicsWorld::Impl::Impl(Scene& _scene) : scene(&_scene) {
     gCompoundCompoundChildShapePairCallback = &ChildShapesTouch;
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    // Sweep and prune: a pile carried as one keeps its order along the axes,
+    // so moving it costs little (a tree re-tests every pair of moved boxes).
+    broadphase = std::make_unique<btAxisSweep3>(ToBt(-physics::kWorldHalfSize), ToBt(physics::kWorldHalfSize),
+                                                physics::kMaxColliders);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<physics::CarryingWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                     configuration.get(), moved);
+                                                     configuration.get(), moved, hookSeconds);
     filter = std::make_unique<PairFilter>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     world->setGravity(ToBt(gravity));
@@ -709,6 +804,8 @@ void PhysicsWorld::Impl::AddBody(Body& _b) {
 
 void PhysicsWorld::Impl::RemoveBody(Body& _b) {
     if (!_b.inWorld) return;
+    // What rests on it must not hang in the air asleep.
+    if (!_b.solids.empty()) WakeBodiesNear(*_b.rb);
     world->removeRigidBody(_b.rb.get());
     _b.inWorld = false;
 }
@@ -742,6 +839,14 @@ Pose PhysicsWorld::Impl::MovePart(const Pose& _delta, float _from, float _to) {
                               : physics::Power(_delta, _to) * physics::Power(_delta, _from).Inverse();
     memo = {_delta, _from, _to, part};
     return part;
+}
+
+physics::Twist PhysicsWorld::Impl::Screw(const Pose& _share, float _step) {
+    if (screwMemo.step == _step && screwMemo.share.position == _share.position &&
+        screwMemo.share.rotation == _share.rotation)
+        return screwMemo.twist;
+    screwMemo = {_share, _step, physics::ScrewOf(_share, _step)};
+    return screwMemo.twist;
 }
 
 Pose PhysicsWorld::Impl::PendingMotion(const Body& _b) {
@@ -826,7 +931,14 @@ void PhysicsWorld::Impl::SyncBodyPose(Body& _b, bool _fixedStep, float _step) {
         place(_b.moves.empty() ? _b.ObjectPose() : PendingMotion(_b).Inverse() * _b.ObjectPose());
         _b.forcePose = false;
     }
-    if (_b.moves.empty()) return;
+    if (_b.moves.empty()) {
+        if (!_b.IsDynamic()) {
+            // Standing still: no push from last step's motion.
+            _b.rb->setLinearVelocity(btVector3(0, 0, 0));
+            _b.rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
+        return;
+    }
     Pose share;
     for (Body::Move& m : _b.moves) {
         float f = m.to > m.from ? static_cast<float>(std::clamp((stepTo - m.from) / (m.to - m.from), 0.0, 1.0))
@@ -838,7 +950,13 @@ void PhysicsWorld::Impl::SyncBodyPose(Body& _b, bool _fixedStep, float _step) {
     bool carried = _b.movesCarried;
     std::erase_if(_b.moves, [](const Body::Move& _m) { return _m.done >= 1.0f; });
     if (_b.moves.empty()) _b.movesCarried = true;
-    if (physics::IsIdentity(share) || !_b.inWorld) return;
+    if (physics::IsIdentity(share) || !_b.inWorld) {
+        if (!_b.IsDynamic()) {
+            _b.rb->setLinearVelocity(btVector3(0, 0, 0));
+            _b.rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
+        return;
+    }
     Pose start = ToPose(_b.rb->getWorldTransform());
     if (_b.IsDynamic() && carried) {
         // Carried by a parent: the body keeps its motion relative to the carrier.
@@ -846,22 +964,25 @@ void PhysicsWorld::Impl::SyncBodyPose(Body& _b, bool _fixedStep, float _step) {
         _b.rb->setLinearVelocity(quatRotate(turn, _b.rb->getLinearVelocity()));
         _b.rb->setAngularVelocity(quatRotate(turn, _b.rb->getAngularVelocity()));
     }
-    std::optional<physics::Twist> twist = physics::TwistBetween(start, share * start, _step);
-    if (!twist) {
+    // A share larger than a step's worth of motion (a catch-up) is a jump.
+    Vec3 c = start.position;
+    float travel = (share.rotation * c + share.position - c).Length();
+    float turn = 2.0f * std::acos(std::min(1.0f, std::abs(share.rotation.w)));
+    if (travel > physics::kMaxStepTravel || turn > physics::kMaxStepTurnDegrees * 0.01745329f) {
         btTransform end = ToBt(share * start);
         _b.rb->setWorldTransform(end);
         _b.rb->setInterpolationWorldTransform(end);
         _b.rb->activate(true);
         return;
     }
-    _b.twist = *twist;
+    _b.twist = Screw(share, _step);
     _b.replay = share;
     _b.replayCarried = carried;
     _b.sweep = SweepOf(*_b.rb, share);
     _b.replayStep = stepCount;
     moved.push_back(&_b);
-    // A moved kinematic body wakes what it touches; a body the game set in place wakes up.
-    if (!_b.IsDynamic() || !carried) _b.rb->activate(true);
+    // A body the game set in place wakes up; a carried one sleeps on if it sleeps.
+    if (_b.IsDynamic() && !carried) _b.rb->activate(true);
 }
 
 void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& _object) {

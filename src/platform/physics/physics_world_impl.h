@@ -86,6 +86,16 @@ struct PhysicsWorld::Impl {
     bool dispatching = false;
     uint64_t stepCount = 0;
 
+    // Where the time of the steps went, seconds (for the benchmarks): our own
+    // work (sync, contacts, notices, write-back, our additions inside the
+    // Bullet step) and Bullet's own.
+    struct Timings {
+        double ours = 0.0;
+        double bullet = 0.0;
+        uint64_t steps = 0;
+    } timings;
+    double hookSeconds = 0.0;  // our additions inside the Bullet step, this step
+
     // The physics clock, in game time: where the replay of the game's moves
     // has got to. It trails the game by about a step and a frame.
     double clock = 0.0;
@@ -102,6 +112,7 @@ private:
     void AdvanceClock(float _step);
     physics::Pose PendingMotion(const Rigidbody::Body& _b);
     physics::Pose MovePart(const physics::Pose& _delta, float _from, float _to);
+    physics::Twist Screw(const physics::Pose& _share, float _step);
 
     // The last share computed; bodies carried together have the same moves.
     struct PartMemo {
@@ -110,6 +121,11 @@ private:
         float to = -1.0f;
         physics::Pose part;
     } memo;
+    struct ScrewMemo {
+        physics::Pose share;
+        float step = 0.0f;
+        physics::Twist twist;
+    } screwMemo;
     void ResolveAttachment(Collider::ShapeState& _c);
     bool ChainChanged(const Collider::ShapeState& _c) const;
     void PutIn(Collider::ShapeState& _c);

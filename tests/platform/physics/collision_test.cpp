@@ -57,9 +57,10 @@ TEST_F(CollisionTest, RemovedInItsOwnNoticeCausesNoMore) {
     GameObject& ball = Ball("Ball", {0, 1, 0});
     ball.AddComponent<Vanish>();
     auto log = ball.AddComponent<NoticeLog>().lines;
+    Ref<GameObject> handle(ball);
     Start();
     Step(1.0f);
-    EXPECT_FALSE(ball.IsAlive());
+    EXPECT_FALSE(handle);
     EXPECT_TRUE(log->empty());  // removed by an earlier component of its own object
     // The ground was told first or not at all, never after the removal.
     EXPECT_LE(groundLog->size(), 1u);

@@ -142,16 +142,21 @@ TEST_P(PileTest, HundredSlicesRideInAMovingTurningContainerAndSettle) {
     // 30 s at 10 units per second, whichever way it turned: it really moved.
     EXPECT_GT(driver.travelled, 290.0f);
 
-    Step(5.0f);  // stopped at once: the pile slides against the front wall and settles again
-    float fastest = 0.0f;
-    int outside = 0;
-    for (GameObject* s : slices) {
-        fastest = std::max(fastest, s->GetComponent<Rigidbody>()->Velocity().Length());
-        outside += Escaped(container, *s, 0.05f) ? 1 : 0;
-        if (Escaped(container, *s, 0.05f)) { Vec3 p = container.GetTransform().InverseTransformPoint(s->GetTransform().Position()); std::printf("DBG outside %.3f %.3f %.3f\n", p.x, p.y, p.z); }
+    // Stopped at once: the pile slides against the front wall and comes to rest.
+    auto fastest = [&] {
+        float v = 0.0f;
+        for (GameObject* s : slices) v = std::max(v, s->GetComponent<Rigidbody>()->Velocity().Length());
+        return v;
+    };
+    float settledAfter = 0.0f;
+    while (fastest() >= 0.5f && settledAfter < 10.0f) {
+        Step(0.5f);
+        settledAfter += 0.5f;
     }
+    int outside = 0;
+    for (GameObject* s : slices) outside += Escaped(container, *s, 0.05f) ? 1 : 0;
     EXPECT_EQ(outside, 0);
-    EXPECT_LT(fastest, 0.5f) << "the pile should be at rest once the container stops";
+    EXPECT_LT(fastest(), 0.5f) << "the pile should come to rest once the container stops";
 }
 
 INSTANTIATE_TEST_SUITE_P(

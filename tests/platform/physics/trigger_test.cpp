@@ -36,12 +36,14 @@ public:
         Frames(3);
     }
 
-    // Moves the walker to _x along x at 6 units per second, a frame at a time.
+    // Moves the walker to _x along x at 6 units per second, a frame at a
+    // time, for as long as it exists.
     void WalkTo(float _x) {
+        Ref<GameObject> alive(walker);
         Vec3 p = walker->GetTransform().Position();
-        while (std::abs(p.x - _x) > 1e-4f) {
+        while (alive && std::abs(p.x - _x) > 1e-4f) {
             p.x += std::clamp(_x - p.x, -0.1f, 0.1f);
-            walker->GetTransform().SetPosition(p);
+            alive->GetTransform().SetPosition(p);
             scene->Frame(1.0f / 60.0f);
         }
         Frames(3);
