@@ -19,6 +19,7 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btOverlapFilterCallback;
 class btCollisionObject;
+class btDiscreteDynamicsWorld;
 class btVector3;
 
 namespace orchard {
@@ -26,9 +27,6 @@ namespace orchard {
 class GameObject;
 class Scene;
 
-namespace physics {
-class CarryingWorld;
-}
 
 // The working part of PhysicsWorld: the registry of bodies and colliders,
 // the sync between transforms and Bullet, the step, the notices.
@@ -69,7 +67,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btOverlapFilterCallback> filter;
-    std::unique_ptr<physics::CarryingWorld> world;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
 
     std::vector<Rigidbody::Body*> bodies;         // registration order
     std::vector<Collider::ShapeState*> colliders; // registration order
