@@ -43,6 +43,7 @@ class Scene;
 // enter hears its exit at the end of that dispatch. A collider removed
 // between steps gives its partners their exits at once, during the removal.
 // Layer pairs in SceneSettings::ignoredLayerPairs never touch.
+class PhysicsWorld final : public SceneSystem {
 public:
     explicit PhysicsWorld(Scene& _scene);
     ~PhysicsWorld() override;
