@@ -215,6 +215,14 @@ State* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* _object, int _chi
 void PhysicsWorld::Impl::WriteBack() {
     writeOrder.clear();
     for (Body* b : bodies) {
+        if (b->displaced) {
+            // A ray cast in a notice put it where its transform is; the
+            // simulated pose is the one to write back.
+            btTransform back = ToBt(b->displacedFrom);
+            b->rb->setWorldTransform(back);
+            b->rb->setInterpolationWorldTransform(back);
+            b->displaced = false;
+        }
         b->writeBack = b->inWorld && b->IsDynamic() && b->rb->isActive() &&
                        b->Owner().GetTransform().ChangeStamp() == b->stamp;
         if (b->writeBack) writeOrder.push_back(b);

@@ -96,7 +96,8 @@ void Rigidbody::SetFreezePosition(const Vec3& _axes) {
     body->ApplyFactors();
 }
 
-bool Rigidbody::IsSleeping() const { return body->rb->getActivationState() == ISLAND_SLEEPING; }
+// Kinematic bodies sleep inside Bullet all the time (see the carrying world); they never rest.
+bool Rigidbody::IsSleeping() const { return !isKinematic && body->rb->getActivationState() == ISLAND_SLEEPING; }
 
 void Rigidbody::WakeUp() { body->rb->activate(true); }
 

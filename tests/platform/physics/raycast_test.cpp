@@ -149,3 +149,45 @@ TEST_F(RaycastRules, StartingInsideAColliderDoesNotHitIt) {
 
 }  // namespace
 }  // namespace orchard::test
+
+namespace orchard::test {
+namespace {
+
+// A ray cast from inside a notice (here, every step while a crate carried by
+// a moving parent falls through a sensor) must not disturb the simulation:
+// the crate falls as it would without it.
+TEST(RaycastInNotices, DoNotDisturbTheStep) {
+    struct Prober : Component {
+        void OnTriggerStay(Collider&, float) override {
+            ++probes;
+            GetScene().System<PhysicsWorld>().Raycast({50, 1, 0}, {0, -1, 0}, 5);
+        }
+        int probes = 0;
+    };
+    auto fall = [](bool _probe) {
+        Scene scene;
+        GameObject& sensor = scene.CreateObject("Sensor");
+        auto& box = sensor.AddComponent<BoxCollider>();
+        box.size = {4, 40, 4};
+        box.SetTrigger(true);
+        GameObject& carrier = scene.CreateObject("Carrier");
+        GameObject& crate = scene.CreateObject("Crate", &carrier);
+        crate.GetTransform().SetPosition({0, 15, 0});
+        crate.AddComponent<BoxCollider>();
+        crate.AddComponent<Rigidbody>();
+        Prober* prober = _probe ? &crate.AddComponent<Prober>() : nullptr;
+        scene.RunPendingStartups();
+        for (int i = 0; i < 60; ++i) {
+            carrier.GetTransform().Translate({0, 0, 0.01f});  // the crate always has a move pending
+            scene.Frame(1.0f / 60.0f);
+        }
+        if (prober) {
+            EXPECT_GT(prober->probes, 40);
+        }
+        return crate.GetTransform().Position().y;
+    };
+    EXPECT_FLOAT_EQ(fall(true), fall(false));
+}
+
+}  // namespace
+}  // namespace orchard::test
