@@ -14,16 +14,17 @@
 namespace orchard::test {
 namespace {
 
-std::string FragmentPath() {
+// The worker template lives in the farm scene itself.
+std::string ScenePath() {
     const char* dir = std::getenv("ORCHARD_SOURCE_DIR");
-    return std::string(dir ? dir : ".") + "/assets/scenes/fragments/workers.json";
+    return std::string(dir ? dir : ".") + "/assets/scenes/farm.json";
 }
 
 // Registers the component types (the fixture does it once per process).
 class WorkerTemplateTest : public SceneFixture {};
 
-TEST_F(WorkerTemplateTest, FragmentHoldsAWorkerTemplateThatCarriesAndAnimates) {
-    SceneLoadResult r = LoadSceneFile(FragmentPath());
+TEST_F(WorkerTemplateTest, FarmSceneHoldsAWorkerTemplateThatCarriesAndAnimates) {
+    SceneLoadResult r = LoadSceneFile(ScenePath());
     ASSERT_TRUE(r.Ok()) << (r.faults.empty() ? "" : r.faults[0].message);
     Scene& s = *r.scene;
 
