@@ -1,20 +1,12 @@
 #include "platform/data/scene_paths.h"
 
+#include "platform/data/quote.h"
 #include "platform/scene/scene.h"
 
 namespace orchard {
 
 namespace {
 
-std::string Quote(std::string_view _s) {
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
-    std::string q;
-    q.reserve(_s.size() + 2);
-    q += '"';
-    q += _s;
-    q += '"';
-    return q;
-}
 
 std::vector<std::string_view> Split(std::string_view _path) {
     std::vector<std::string_view> parts;

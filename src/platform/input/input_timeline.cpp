@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/data/json/line_json.h"
+#include "platform/data/quote.h"
 #include "platform/data/text_file.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
@@ -19,15 +20,6 @@ using data::PointerAppend;
 // Game times within this margin of an event count as reached (as for delayed calls).
 constexpr double kDueSlack = 1e-6;
 
-std::string Quote(std::string_view _s) {
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
-    std::string q;
-    q.reserve(_s.size() + 2);
-    q += '"';
-    q += _s;
-    q += '"';
-    return q;
-}
 
 }  // namespace
 

@@ -33,6 +33,9 @@ Rigidbody::Body::Body(Rigidbody& _rigidbody) : rigidbody(&_rigidbody) {
     ci.m_linearSleepingThreshold = physics::kLinearSleepThreshold;
     ci.m_angularSleepingThreshold = physics::kAngularSleepThreshold;
     rb = std::make_unique<btRigidBody>(ci);
+    // No gyroscopic torque: a body carried by a turning parent would feel the
+    // parent's turn through it (and it costs time for nothing in the game).
+    rb->setFlags(rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     rb->setUserPointer(&info);
     info.body = this;
 }
@@ -59,6 +62,9 @@ void Rigidbody::Body::ApplyFactors() {
     const Vec3& p = rigidbody->freezePosition;
     rb->setAngularFactor(btVector3(factor(r.x), factor(r.y), factor(r.z)));
     rb->setLinearFactor(btVector3(factor(p.x), factor(p.y), factor(p.z)));
+    // A locked axis is locked at once, not only against pushes.
+    rb->setAngularVelocity(rb->getAngularVelocity() * rb->getAngularFactor());
+    rb->setLinearVelocity(rb->getLinearVelocity() * rb->getLinearFactor());
 }
 
 void Rigidbody::Body::ApplyGravity(const Vec3& _worldGravity) {

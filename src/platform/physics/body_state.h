@@ -8,6 +8,7 @@
 #include "platform/physics/object_info.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/transform.h"
 
 class btCollisionShape;
 class btCompoundShape;
@@ -63,12 +64,33 @@ struct Rigidbody::Body {
     Quat localRotation;
     int depth = 0;
 
-    // Motion by the game since the last step, turned into a velocity field.
-    physics::Pose lastStepPose;
-    bool stepPoseValid = false;
-    bool movedSinceStep = false;
-    bool carriedSinceStep = true;  // only a parent moved, the local placement stayed
-    physics::Twist twist;
+    // Moves by the game (of the object or of a parent), replayed on the
+    // physics clock: spread over the game time in which they were made, the
+    // physics trails the game by about a frame and every step moves a body
+    // by what the game did in that much time, without 1-or-2-frame jerks.
+    struct Move {
+        double from;          // game time of the start and end of the move
+        double to;
+        physics::Pose delta;  // the rigid motion, world
+        float done = 0.0f;    // share already replayed
+    };
+    std::vector<Move> moves;
+    bool movesCarried = true;         // every pending move came through the parent
+    physics::Pose expected;           // the object's pose as last seen or written back
+    physics::Pose parentExpected;     // its parent's pose then
+    const Transform* parentSeen = nullptr;
+    bool expectedValid = false;
+    // A ray cast between steps put the body where its transform is; the
+    // physics pose comes back at the next step.
+    bool displaced = false;
+    physics::Pose displacedFrom;
+
+    // This step's share of the moves, applied during the step.
+    physics::Twist twist;   // velocity field of the share over the step
+    physics::Pose replay;   // the share itself, world
+    uint64_t replayStep = 0;       // the step that replays a motion (0: none yet)
+    bool replayCarried = false;    // that motion came from a parent only
+    float sweep = 0.0f;            // farthest any point of the body goes in that step, units
     Vec3 addedLinear;
     Vec3 addedAngular;
     bool writeBack = false;

@@ -14,6 +14,9 @@ enum class ColliderShape { BOX, SPHERE, CAPSULE, CYLINDER, PLANE, MESH };
 // A collision shape. It belongs to the nearest Rigidbody on its object or an
 // ancestor, else it is static. Switching it off (SetEnabled(false)) or
 // deactivating its object takes it out of the world and ends its contacts.
+// Its object's scale (lossy) scales it; its layer is its object's layer.
+// Changes to its fields, its object's layer or scale count from the next
+// physics step (or the next ray cast).
 class Collider : public Component {
 public:
     Collider();
@@ -24,6 +27,7 @@ public:
     void OnRemove() override;
 
     virtual ColliderShape Shape() const = 0;
+    // A trigger senses overlaps (trigger notices) and pushes nothing; rays pass it.
     bool IsTrigger() const { return isTrigger; }
     void SetTrigger(bool _trigger) { isTrigger = _trigger; }
     Vec3 Center() const { return center; }   // offset in the object's local space
@@ -77,6 +81,7 @@ public:
 };
 
 // A static horizontal rectangle (ground, water): local y up, size on x and z.
+// It is solid for one unit below its surface, so nothing falls through it.
 class PlaneCollider final : public Collider {
 public:
     void Fields(FieldVisitor& _v) override;

@@ -99,7 +99,7 @@ void ContactTracker::EndStep(std::vector<Event>& _events) {
         if (before && !before->present) before = nullptr;
         if (before && before->trigger != e.trigger) before = nullptr;  // switched kind: starts anew
         float limit = e.trigger ? (before ? kTriggerKeepDistance : kTriggerEnterDistance)
-                                : (before ? 1e30f : kContactBeginDistance);
+                                : (before ? kContactKeepDistance : kContactBeginDistance);
         e.present = e.trigger && !before ? e.distance < limit : e.distance <= limit;
         if (!e.present) continue;
         if (before) {

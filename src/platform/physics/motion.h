@@ -12,8 +12,10 @@ struct Pose {
     Vec3 position;
     Quat rotation;
 
+    // Composition; products of unit quaternions stay unit to float precision,
+    // and poses here are rebuilt from transforms every step, so no renormalising.
     Pose operator*(const Pose& _local) const {
-        return {position + rotation * _local.position, (rotation * _local.rotation).Normalized()};
+        return {position + rotation * _local.position, rotation * _local.rotation};
     }
     Pose Inverse() const {
         Quat inv = rotation.Inverse();
@@ -41,5 +43,15 @@ inline constexpr float kMaxStepTurnDegrees = 90.0f;  // degrees
 // The screw that carries _from onto _to in _seconds, or nothing when the
 // motion is a jump (see the limits above) or _seconds is not positive.
 std::optional<Twist> TwistBetween(const Pose& _from, const Pose& _to, float _seconds);
+
+// The velocity field that makes the rigid motion _motion in _seconds (no limits).
+Twist ScrewOf(const Pose& _motion, float _seconds);
+
+// The share _fraction (0..1) of the rigid motion _motion along its screw:
+// Power(m, a) then Power(m, b) relative to it lands on Power(m, b); Power(m, 1) is m.
+Pose Power(const Pose& _motion, float _fraction);
+
+// True when _motion moves nothing (within float noise).
+bool IsIdentity(const Pose& _motion);
 
 }  // namespace orchard::physics

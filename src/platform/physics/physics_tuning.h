@@ -2,7 +2,14 @@
 
 // Settings of the Bullet world, shared by the physics world and the
 // benchmark's raw-Bullet baseline so that both do the same work.
+#include "platform/core/vec3.h"
+
 namespace orchard::physics {
+
+// The broadphase's world box (units, around the origin) and its capacity.
+// Things outside still collide, only less efficiently.
+inline constexpr Vec3 kWorldHalfSize{1000.0f, 500.0f, 1000.0f};
+inline constexpr unsigned short kMaxColliders = 16000;
 
 inline constexpr int kSolverIterations = 10;
 inline constexpr float kDefaultMargin = 0.04f;          // units; smaller for small shapes
@@ -20,6 +27,7 @@ inline constexpr float kPlaneThickness = 1.0f;          // units
 // A contact counts as begun within this distance (units), and a trigger overlap
 // once the shapes overlap; an overlap ends only past the second distance.
 inline constexpr float kContactBeginDistance = 0.01f;
+inline constexpr float kContactKeepDistance = 0.05f;
 inline constexpr float kTriggerEnterDistance = 0.0f;
 inline constexpr float kTriggerKeepDistance = 0.01f;
 // Smallest size of a shape, units: scaled-down shapes never become degenerate.

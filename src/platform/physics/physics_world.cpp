@@ -1,5 +1,7 @@
 #include "platform/physics/physics_world.h"
 
+#include <chrono>
+
 #include "platform/physics/physics_world_impl.h"
 #include "platform/scene/scene.h"
 
@@ -11,11 +13,24 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(float _step) {
     if (!(_step > 0.0f)) return;
+    using Clock = std::chrono::steady_clock;
+    auto t0 = Clock::now();
     impl->Sync(true, _step);
+    auto t1 = Clock::now();
+    impl->hookSeconds = 0.0;
     impl->Step(_step);
+    auto t2 = Clock::now();
     impl->GatherContacts();
+    auto t3 = Clock::now();
     impl->Dispatch(_step);
+    auto t4 = Clock::now();
     impl->WriteBack();
+    auto t5 = Clock::now();
+    auto seconds = [](Clock::duration _d) { return std::chrono::duration<double>(_d).count(); };
+    // Notices run game code: not ours, not Bullet's.
+    impl->timings.ours += seconds(t1 - t0) + seconds(t3 - t2) + seconds(t5 - t4) + impl->hookSeconds;
+    impl->timings.bullet += seconds(t2 - t1) - impl->hookSeconds;
+    ++impl->timings.steps;
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& _origin, const Vec3& _direction, float _maxDistance,

@@ -15,6 +15,34 @@ class Scene;
 // The scene's rigid-body world on Bullet, stepped at the scene's fixed step.
 // Each step: transforms -> bodies, one Bullet step, trigger and collision
 // notices (gathered during the step, dispatched after it), bodies -> transforms.
+//
+// Moves. The game moves things through their Transforms. A moved static
+// collider is simply placed anew. A moved body (directly, or through a
+// parent) makes that move during the physics steps that follow, with the
+// velocity of the move: a kinematic body pushes the dynamic bodies in its
+// way, and bodies carried by the same parent (a pile in a vehicle's
+// container) stay at rest relative to each other and to the container
+// however it turns. Moves are replayed on a clock that trails the game by
+// about a step and a frame, so the solid shapes of moving bodies are where
+// the game had them up to 0.04 s before; triggers and static colliders are
+// where the game has them now. A jump of more than 2 units or 90 degrees in
+// one step is a teleport (no push).
+//
+// Notices, to every enabled component on an active object: the collider's
+// own object and, when different, the object of its body. For a pair:
+//  - triggers: when one side is a trigger and one side has a Rigidbody
+//    (never static against static): OnTriggerEnter on the first step in
+//    which they overlap, OnTriggerStay(other, step) on every later step,
+//    OnTriggerExit on the first step after (also when a collider is switched
+//    off or its object deactivated; the side switched off hears it only if
+//    its object is still active);
+//  - collisions: OnCollisionEnter once when solid colliders begin to touch
+//    and one of them is on a dynamic body (there is no stay or exit).
+// Within one dispatch, a collider or object removed by a notice hears
+// nothing more and causes nothing more; each partner that had heard its
+// enter hears its exit at the end of that dispatch. A collider removed
+// between steps gives its partners their exits at once, during the removal.
+// Layer pairs in SceneSettings::ignoredLayerPairs never touch.
 class PhysicsWorld final : public SceneSystem {
 public:
     explicit PhysicsWorld(Scene& _scene);
@@ -22,7 +50,10 @@ public:
 
     void FixedStep(float _step) override;
 
-    // The first hit along the ray among enabled, non-trigger colliders on the masked layers.
+    // The first hit along the ray among enabled, non-trigger colliders on the
+    // masked layers (each collider's own object's layer), as the game placed
+    // them this frame. _direction need not be unit length; a ray that starts
+    // inside a collider does not hit it. Allowed at any time.
     std::optional<RaycastHit> Raycast(const Vec3& _origin, const Vec3& _direction, float _maxDistance,
                                       LayerMask _mask = LayerMask::All()) const;
     // A mask of the named layers of the scene; unknown names add nothing.
@@ -31,6 +62,7 @@ public:
     void SetGravity(const Vec3& _g);
     Vec3 Gravity() const;
 
+    // Internal, for the physics components and the benchmarks.
     struct Impl;
     Impl& GetImpl() { return *impl; }
 

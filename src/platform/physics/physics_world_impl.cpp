@@ -5,12 +5,13 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "platform/physics/body_state.h"
 #include "platform/physics/bullet_convert.h"
-#include "platform/physics/collision.h"
+#include "platform/physics/carrying_world.h"
+#include "platform/physics/pair_filter.h"
+#include "platform/physics/physics_helpers.h"
 #include "platform/physics/physics_tuning.h"
 #include "platform/physics/shape_state.h"
 #include "platform/scene/game_object.h"
@@ -28,69 +29,7 @@ using physics::ToVec3;
 using State = Collider::ShapeState;
 using Body = Rigidbody::Body;
 
-namespace physics {
-
-// Bullet's world, with one addition: bodies that the game moved since the
-// last step (directly or through a parent) take the velocity field of that
-// motion into the solve, so they push what they meet and whatever moved with
-// them sees them at rest. Dynamic bodies lose the field again before their
-// positions are integrated: the move itself has already happened.
-class CarryingWorld final : public btDiscreteDynamicsWorld {
-public:
-    CarryingWorld(btDispatcher* _dispatcher, btBroadphaseInterface* _broadphase, btConstraintSolver* _solver,
-                  btCollisionConfiguration* _configuration, std::vector<Body*>& _moved)
-        : btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _configuration), moved(&_moved) {}
-
-    void solveConstraints(btContactSolverInfo& _info) override {
-        for (Body* b : *moved) {
-            btRigidBody& rb = *b->rb;
-            Vec3 linear = b->twist.VelocityAt(ToVec3(rb.getCenterOfMassPosition()));
-            if (b->IsDynamic()) {
-                b->addedLinear = linear;
-                b->addedAngular = b->twist.angular;
-                rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(linear));
-                rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(b->twist.angular));
-            } else {
-                rb.setLinearVelocity(ToBt(linear));
-                rb.setAngularVelocity(ToBt(b->twist.angular));
-            }
-        }
-        btDiscreteDynamicsWorld::solveConstraints(_info);
-        for (Body* b : *moved) {
-            if (!b->IsDynamic()) continue;
-            btRigidBody& rb = *b->rb;
-            rb.setLinearVelocity(rb.getLinearVelocity() - ToBt(b->addedLinear));
-            rb.setAngularVelocity(rb.getAngularVelocity() - ToBt(b->addedAngular));
-        }
-    }
-
-private:
-    std::vector<Body*>* moved;
-};
-
-}  // namespace physics
-
 namespace {
-
-// Which pairs of our objects may touch at all.
-bool PairAllowed(const ObjectInfo& _a, const ObjectInfo& _b) {
-    if (!_a.body && !_b.body) return false;        // static against static never
-    if (_a.body == _b.body) return false;          // a body's own colliders
-    if (!(_a.layers & _b.touches) || !(_b.layers & _a.touches)) return false;
-    if (!_a.trigger && !_b.trigger && !_a.dynamic && !_b.dynamic) return false;  // nothing would move
-    return true;
-}
-
-struct PairFilter final : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* _p0, btBroadphaseProxy* _p1) const override {
-        auto* o0 = static_cast<btCollisionObject*>(_p0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(_p1->m_clientObject);
-        auto* a = o0 ? static_cast<const ObjectInfo*>(o0->getUserPointer()) : nullptr;
-        auto* b = o1 ? static_cast<const ObjectInfo*>(o1->getUserPointer()) : nullptr;
-        if (!a || !b) return false;
-        return PairAllowed(*a, *b);
-    }
-};
 
 // Layers of the colliders inside compound shapes (a body's colliders may lie
 // on different layers): Bullet asks for every pair of child shapes.
@@ -109,53 +48,6 @@ struct WakeCallback final : btBroadphaseAabbCallback {
     }
 };
 
-struct RayCallback final : btCollisionWorld::RayResultCallback {
-    RayCallback(uint32_t _mask, const PhysicsWorld::Impl& _impl) : mask(_mask), impl(&_impl) {}
-
-    bool needsCollision(btBroadphaseProxy* _proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(_proxy->m_clientObject);
-        auto* info = o ? static_cast<const ObjectInfo*>(o->getUserPointer()) : nullptr;
-        return info && !info->trigger && (info->layers & mask) != 0;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& _r, bool _normalInWorldSpace) override {
-        int child = _r.m_localShapeInfo ? _r.m_localShapeInfo->m_triangleIndex : -1;
-        State* c = impl->ColliderOf(_r.m_collisionObject, child);
-        if (!c || c->trigger || !(LayerTable::Bit(c->layer) & mask)) return m_closestHitFraction;
-        if (_r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = _r.m_hitFraction;
-        m_collisionObject = _r.m_collisionObject;
-        hit = c;
-        normal = _normalInWorldSpace ? _r.m_hitNormalLocal
-                                     : _r.m_collisionObject->getWorldTransform().getBasis() * _r.m_hitNormalLocal;
-        return _r.m_hitFraction;
-    }
-
-    uint32_t mask;
-    const PhysicsWorld::Impl* impl;
-    State* hit = nullptr;
-    btVector3 normal{0, 0, 0};
-};
-
-bool SamePose(const Pose& _a, const Pose& _b) {
-    if (!ApproxEqual(_a.position, _b.position)) return false;
-    float dot = _a.rotation.x * _b.rotation.x + _a.rotation.y * _b.rotation.y + _a.rotation.z * _b.rotation.z +
-                _a.rotation.w * _b.rotation.w;
-    return std::abs(dot) > 1.0f - 1e-7f;
-}
-
-int DepthOf(const Transform& _t) {
-    int depth = 0;
-    for (const Transform* p = _t.Parent(); p; p = p->Parent()) ++depth;
-    return depth;
-}
-
-// The pose of a solid relative to its body's object.
-Pose RelativePose(const State& _c) {
-    if (&_c.body->Owner() == &_c.collider->Owner())
-        return {_c.center.Scaled(_c.params.scale) + _c.shift, Quat::Identity()};
-    return _c.PoseRelativeTo(_c.body->ObjectPose());
-}
-
 }  // namespace
 
 PhysicsWorld::Impl::Impl(Scene& _scene) : scene(&_scene) {
@@ -163,11 +55,14 @@ PhysicsWorld::Impl::Impl(Scene& _scene) : scene(&_scene) {
     gCompoundCompoundChildShapePairCallback = &ChildShapesTouch;
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    // Sweep and prune: a pile carried as one keeps its order along the axes,
+    // so moving it costs little (a tree re-tests every pair of moved boxes).
+    broadphase = std::make_unique<btAxisSweep3>(ToBt(-physics::kWorldHalfSize), ToBt(physics::kWorldHalfSize),
+                                                physics::kMaxColliders);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<physics::CarryingWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                     configuration.get(), moved);
-    filter = std::make_unique<PairFilter>();
+    world = physics::MakeCarryingWorld(dispatcher.get(), broadphase.get(), solver.get(), configuration.get(), moved,
+                                       hookSeconds);
+    filter = physics::MakePairFilter();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     world->setGravity(ToBt(gravity));
     world->getSolverInfo().m_numIterations = physics::kSolverIterations;
@@ -192,8 +87,6 @@ PhysicsWorld::Impl::~Impl() {
         b->world = nullptr;
     }
 }
-
-// ---- registration ----
 
 void PhysicsWorld::Impl::RegisterCollider(State& _c) {
     if (_c.world) return;
@@ -242,7 +135,8 @@ void PhysicsWorld::Impl::RegisterBody(Body& _b) {
     _b.ApplyGravity(gravity);
     _b.shapeDirty = true;
     _b.forcePose = true;
-    _b.stepPoseValid = false;
+    _b.expectedValid = false;
+    _b.moves.clear();
 }
 
 void PhysicsWorld::Impl::UnregisterBody(Body& _b) {
@@ -293,324 +187,6 @@ void PhysicsWorld::Impl::BodyFlagsChanged(Body& _b) {
     _b.forcePose = true;
 }
 
-// ---- transforms -> Bullet ----
-
-void PhysicsWorld::Impl::Sync(bool _fixedStep, float _step) {
-    const SceneSettings& settings = scene->Settings();
-    if (settings.fixedStep != fixedStep) {
-        fixedStep = settings.fixedStep;
-        for (Body* b : bodies) b->ApplyDamping(fixedStep);
-    }
-    if (layers.Refresh(settings))
-        for (Body* b : bodies) b->shapeDirty = true;
-
-    for (Body* b : bodies) {
-        b->wanted = b->Owner().ActiveInHierarchy();
-        if (!b->wanted && b->inWorld) RemoveBody(*b);
-    }
-    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
-    for (Body* b : bodies) {
-        if (!b->wanted) continue;
-        if (b->shapeDirty) RebuildBody(*b);
-        if (!b->inWorld) AddBody(*b);
-        SyncBodyPose(*b, _fixedStep, _step);
-    }
-}
-
-void PhysicsWorld::Impl::SyncCollider(State& _c) {
-    Collider& col = *_c.collider;
-    GameObject& o = col.Owner();
-    if (!col.Enabled() || !o.ActiveInHierarchy()) {
-        if (_c.inWorld) TakeOut(_c);
-        return;
-    }
-    Transform& t = o.GetTransform();
-    uint64_t stamp = t.ChangeStamp();
-    Vec3 center = col.Center();
-    bool moved = stamp != _c.stamp || !(center == _c.center);
-    bool onOwnBody = _c.body && &_c.body->Owner() == &o;
-    if (_c.attachEpoch != attachEpoch || (moved && !onOwnBody && ChainChanged(_c))) ResolveAttachment(_c);
-
-    int layer = o.Layer();
-    bool trigger = col.IsTrigger();
-    Vec3 scale = moved || !_c.params.valid ? t.LossyScale() : _c.params.scale;
-    ShapeParams params = _c.CurrentParams(scale, _c.body && !trigger);
-    bool rebuild = !(params == _c.params);
-    bool refile = layer != _c.layer || trigger != _c.trigger || _c.layersRevision != layers.Revision();
-    if (rebuild || refile) {
-        TakeOut(_c);
-        _c.layer = layer;
-        _c.trigger = trigger;
-        _c.layersRevision = layers.Revision();
-    }
-    _c.center = center;
-    _c.stamp = stamp;
-    if (rebuild) _c.BuildShape(params);
-    if (!_c.shape) return;
-    if (!_c.inWorld) {
-        PutIn(_c);
-    } else if (moved) {
-        UpdateColliderPose(_c);
-    }
-}
-
-bool PhysicsWorld::Impl::ChainChanged(const State& _c) const {
-    if (_c.chainLength == 0) return true;
-    const Transform* t = &_c.collider->Owner().GetTransform();
-    for (uint8_t i = 0; i < _c.chainLength; ++i) {
-        if (t != _c.chain[i]) return true;
-        if (i + 1 < _c.chainLength) t = t->Parent();
-    }
-    // Without a body the chain reaches the root, which must still be one.
-    return !_c.body && t->Parent() != nullptr;
-}
-
-void PhysicsWorld::Impl::ResolveAttachment(State& _c) {
-    Body* found = nullptr;
-    uint8_t n = 0;
-    bool overflow = false;
-    for (const Transform* t = &_c.collider->Owner().GetTransform(); t; t = t->Parent()) {
-        if (n < _c.chain.size()) {
-            _c.chain[n++] = t;
-        } else {
-            overflow = true;
-        }
-        auto it = bodyByObject.find(&t->Owner());
-        if (it != bodyByObject.end()) {
-            found = it->second;
-            break;
-        }
-    }
-    _c.chainLength = overflow ? 0 : n;
-    _c.attachEpoch = attachEpoch;
-    if (found == _c.body) return;
-    TakeOut(_c);
-    Detach(_c);
-    _c.body = found;
-    if (found) found->members.push_back(&_c);
-}
-
-void PhysicsWorld::Impl::Detach(State& _c) {
-    if (!_c.body) return;
-    auto& m = _c.body->members;
-    m.erase(std::remove(m.begin(), m.end(), &_c), m.end());
-    _c.body = nullptr;
-}
-
-void PhysicsWorld::Impl::PutIn(State& _c) {
-    if (_c.inWorld || !_c.shape) return;
-    _c.inWorld = true;
-    if (_c.body && !_c.trigger) {
-        _c.relative = RelativePose(_c);
-        _c.body->shapeDirty = true;
-        return;
-    }
-    if (!_c.object) {
-        _c.object = std::make_unique<btCollisionObject>();
-        _c.object->setUserPointer(&_c.info);
-        _c.object->setFriction(physics::kFriction);
-        _c.object->setRestitution(physics::kRestitution);
-    }
-    _c.object->setCollisionShape(_c.shape.get());
-    int flags = _c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (_c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    _c.object->setCollisionFlags(flags);
-    _c.info = ObjectInfo{_c.body, &_c, LayerTable::Bit(_c.layer), layers.TouchMask(_c.layer), _c.trigger, false};
-    btTransform pose = ToBt(_c.WorldPose());
-    _c.object->setWorldTransform(pose);
-    _c.object->setInterpolationWorldTransform(pose);
-    world->addCollisionObject(_c.object.get(), 1, -1);
-    if (!_c.body && !_c.trigger) {
-        // Static ground needs no checks against sleeping bodies; those on it wake.
-        _c.object->forceActivationState(ISLAND_SLEEPING);
-        WakeBodiesNear(*_c.object);
-    } else {
-        _c.object->forceActivationState(DISABLE_DEACTIVATION);
-    }
-}
-
-void PhysicsWorld::Impl::TakeOut(State& _c) {
-    if (!_c.inWorld) return;
-    _c.inWorld = false;
-    _c.childIndex = -1;
-    if (_c.object && _c.object->getBroadphaseHandle()) {
-        if (!_c.body && !_c.trigger) WakeBodiesNear(*_c.object);
-        world->removeCollisionObject(_c.object.get());
-        return;
-    }
-    if (Body* b = _c.body) {
-        // One of the body's solids: the shape is rebuilt before the next step.
-        if (b->inWorld) RemoveBody(*b);
-        b->rb->setCollisionShape(b->empty.get());
-        b->compound.reset();
-        b->solids.clear();
-        for (State* m : b->members) m->childIndex = -1;
-        b->shapeDirty = true;
-    }
-}
-
-void PhysicsWorld::Impl::UpdateColliderPose(State& _c) {
-    if (_c.body && !_c.trigger) {
-        Pose rel = RelativePose(_c);
-        if (SamePose(rel, _c.relative)) return;
-        _c.relative = rel;
-        Body& b = *_c.body;
-        if (b.solids.size() == 1 && b.solids[0] == &_c) {
-            b.comOffset = rel;
-            b.forcePose = true;
-        } else if (b.compound && _c.childIndex >= 0) {
-            b.compound->updateChildTransform(_c.childIndex, ToBt(b.comOffset.Inverse() * rel));
-        } else {
-            b.shapeDirty = true;
-        }
-        return;
-    }
-    if (!_c.object) return;
-    bool staticSolid = !_c.body && !_c.trigger;
-    if (staticSolid) WakeBodiesNear(*_c.object);
-    btTransform pose = ToBt(_c.WorldPose());
-    _c.object->setWorldTransform(pose);
-    _c.object->setInterpolationWorldTransform(pose);
-    world->updateSingleAabb(_c.object.get());
-    if (staticSolid) WakeBodiesNear(*_c.object);
-}
-
-void PhysicsWorld::Impl::RebuildBody(Body& _b) {
-    if (_b.inWorld) RemoveBody(_b);
-    _b.rb->setCollisionShape(_b.empty.get());
-    _b.compound.reset();
-    _b.solids.clear();
-    for (State* c : _b.members) {
-        c->childIndex = -1;
-        if (c->inWorld && !c->trigger && c->shape) _b.solids.push_back(c);
-    }
-    uint32_t layerBits = 0;
-    uint32_t touches = 0;
-    for (State* c : _b.solids) {
-        layerBits |= LayerTable::Bit(c->layer);
-        touches |= layers.TouchMask(c->layer);
-    }
-    btCollisionShape* shape = _b.empty.get();
-    if (_b.solids.empty()) {
-        _b.comOffset = Pose{};
-        _b.unitInertia = {0.1f, 0.1f, 0.1f};
-    } else if (_b.solids.size() == 1) {
-        State* c = _b.solids[0];
-        c->childIndex = 0;
-        _b.comOffset = c->relative;
-        shape = c->shape.get();
-        btVector3 inertia;
-        shape->calculateLocalInertia(1.0f, inertia);
-        _b.unitInertia = ToVec3(inertia);
-    } else {
-        // Centre of mass and principal axes from the children, weighted by volume.
-        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(_b.solids.size()));
-        std::vector<btScalar> masses;
-        btScalar total = 0;
-        for (State* c : _b.solids) {
-            compound->addChildShape(ToBt(c->relative), c->shape.get());
-            btVector3 lo, hi;
-            c->shape->getAabb(btTransform::getIdentity(), lo, hi);
-            btVector3 e = hi - lo;
-            btScalar volume = std::max(btScalar(1e-6), e.x() * e.y() * e.z());
-            masses.push_back(volume);
-            total += volume;
-        }
-        for (btScalar& m : masses) m /= total;
-        btTransform principal;
-        btVector3 inertia;
-        compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
-        _b.comOffset = ToPose(principal);
-        Pose toBody = _b.comOffset.Inverse();
-        for (size_t i = 0; i < _b.solids.size(); ++i) {
-            compound->updateChildTransform(static_cast<int>(i), ToBt(toBody * _b.solids[i]->relative), false);
-            _b.solids[i]->childIndex = static_cast<int>(i);
-        }
-        compound->recalculateLocalAabb();
-        _b.unitInertia = ToVec3(inertia);
-        shape = compound.get();
-        _b.compound = std::move(compound);
-    }
-    _b.rb->setCollisionShape(shape);
-    _b.info.layers = layerBits;
-    _b.info.touches = touches;
-    _b.info.dynamic = _b.IsDynamic();
-    _b.ApplyMass();
-    if (_b.solids.empty()) {
-        _b.rb->setCcdMotionThreshold(0);
-    } else {
-        btVector3 lo, hi;
-        shape->getAabb(btTransform::getIdentity(), lo, hi);
-        btVector3 half = (hi - lo) * 0.5f;
-        btScalar smallest = std::min({half.x(), half.y(), half.z()});
-        _b.rb->setCcdMotionThreshold(physics::kCcdThresholdFraction * smallest);
-        _b.rb->setCcdSweptSphereRadius(physics::kCcdRadiusFraction * smallest);
-    }
-    _b.shapeDirty = false;
-    _b.forcePose = true;
-}
-
-void PhysicsWorld::Impl::AddBody(Body& _b) {
-    if (_b.inWorld || !_b.wanted) return;
-    world->addRigidBody(_b.rb.get(), 1, -1);
-    _b.ApplyGravity(gravity);
-    _b.inWorld = true;
-}
-
-void PhysicsWorld::Impl::RemoveBody(Body& _b) {
-    if (!_b.inWorld) return;
-    world->removeRigidBody(_b.rb.get());
-    _b.inWorld = false;
-}
-
-void PhysicsWorld::Impl::SyncBodyPose(Body& _b, bool _fixedStep, float _step) {
-    Transform& t = _b.Owner().GetTransform();
-    uint64_t stamp = t.ChangeStamp();
-    if (stamp != _b.stamp || _b.forcePose) {
-        Pose object{t.Position(), t.Rotation()};
-        Vec3 lp = t.LocalPosition();
-        Quat lr = t.LocalRotation();
-        bool localSame = _b.localValid && lp == _b.localPosition && lr == _b.localRotation;
-        btTransform pose = ToBt(object * _b.comOffset);
-        _b.rb->setWorldTransform(pose);
-        _b.rb->setInterpolationWorldTransform(pose);
-        if (!_fixedStep && _b.inWorld) world->updateSingleAabb(_b.rb.get());
-        if (stamp != _b.stamp) {
-            _b.movedSinceStep = true;
-            if (!localSame) _b.carriedSinceStep = false;
-            // A moved kinematic body wakes what it touches; a body set in place wakes up.
-            if (!_b.IsDynamic() || !localSame) _b.rb->activate(true);
-            _b.depth = DepthOf(t);
-        }
-        _b.stamp = stamp;
-        _b.localPosition = lp;
-        _b.localRotation = lr;
-        _b.localValid = true;
-        _b.forcePose = false;
-    }
-    if (!_fixedStep) return;
-    if (_b.movedSinceStep && _b.stepPoseValid) {
-        Pose now = _b.ObjectPose();
-        std::optional<physics::Twist> twist = physics::TwistBetween(_b.lastStepPose, now, _step);
-        if (_b.IsDynamic() && _b.carriedSinceStep) {
-            // Carried by a parent: the body keeps its motion relative to the carrier.
-            btQuaternion turn = ToBt((now.rotation * _b.lastStepPose.rotation.Inverse()).Normalized());
-            _b.rb->setLinearVelocity(quatRotate(turn, _b.rb->getLinearVelocity()));
-            _b.rb->setAngularVelocity(quatRotate(turn, _b.rb->getAngularVelocity()));
-        }
-        if (twist && _b.inWorld) {
-            _b.twist = *twist;
-            moved.push_back(&_b);
-        }
-        _b.lastStepPose = now;
-    } else if (!_b.stepPoseValid) {
-        _b.lastStepPose = _b.ObjectPose();
-    }
-    _b.stepPoseValid = true;
-    _b.movedSinceStep = false;
-    _b.carriedSinceStep = true;
-}
-
 void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& _object) {
     if (!_object.getCollisionShape()) return;
     btVector3 lo, hi;
@@ -619,8 +195,6 @@ void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& _object) {
     WakeCallback wake;
     broadphase->aabbTest(lo - pad, hi + pad, wake);
 }
-
-// ---- the step ----
 
 void PhysicsWorld::Impl::Step(float _step) {
     world->stepSimulation(_step, 0, _step);
@@ -638,120 +212,17 @@ State* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* _object, int _chi
     return nullptr;
 }
 
-void PhysicsWorld::Impl::GatherContacts() {
-    contacts.BeginStep();
-    int count = dispatcher->getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        int points = m->getNumContacts();
-        if (points == 0) continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        auto* i0 = static_cast<const ObjectInfo*>(o0->getUserPointer());
-        auto* i1 = static_cast<const ObjectInfo*>(o1->getUserPointer());
-        if (!i0 || !i1) continue;
-        bool trigger = i0->trigger || i1->trigger;
-        // Points of one child pair are reported together, with the deepest one.
-        int last0 = INT_MIN, last1 = INT_MIN;
-        State* c0 = nullptr;
-        State* c1 = nullptr;
-        float best = 0.0f;
-        Vec3 point;
-        auto flush = [&] {
-            if (c0 && c1) contacts.Report(c0, c0->id, c1, c1->id, trigger, best, point);
-        };
-        for (int j = 0; j < points; ++j) {
-            const btManifoldPoint& p = m->getContactPoint(j);
-            int k0 = i0->collider ? -1 : p.m_index0;
-            int k1 = i1->collider ? -1 : p.m_index1;
-            if (k0 != last0 || k1 != last1) {
-                flush();
-                c0 = ColliderOf(o0, k0);
-                c1 = ColliderOf(o1, k1);
-                last0 = k0;
-                last1 = k1;
-                best = 1e30f;
-            }
-            float d = p.getDistance();
-            if (d < best) {
-                best = d;
-                point = ToVec3((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-            }
-        }
-        flush();
-    }
-    events.clear();
-    contacts.EndStep(events);
-}
-
-// ---- notices ----
-
-void PhysicsWorld::Impl::Dispatch(float _step) {
-    dispatching = true;
-    for (size_t i = 0; i < events.size(); ++i) Deliver(events[i], _step);
-    DeliverNow(removalExits, _step);
-    dispatching = false;
-}
-
-void PhysicsWorld::Impl::DeliverNow(std::vector<ContactTracker::Event>& _events, float _step) {
-    while (!_events.empty()) {
-        std::vector<ContactTracker::Event> batch;
-        batch.swap(_events);
-        for (const auto& e : batch) Deliver(e, _step);
-    }
-}
-
-void PhysicsWorld::Impl::Deliver(const ContactTracker::Event& _e, float _step) {
-    State& a = *_e.a;
-    State& b = *_e.b;
-    if (_e.kind == ContactTracker::Kind::TRIGGER_EXIT) {
-        // An exit reaches each side that had the enter and is still there,
-        // also when the other side was removed meanwhile.
-        if (_e.notifyA && a.collider->IsAlive()) Notify(a, b, _e.kind, _e.point, _step);
-        if (_e.notifyB && b.collider->IsAlive()) Notify(b, a, _e.kind, _e.point, _step);
-        return;
-    }
-    if (!a.collider->IsAlive() || !b.collider->IsAlive()) return;
-    contacts.MarkEntered(_e, true);
-    Notify(a, b, _e.kind, _e.point, _step);
-    if (!a.collider->IsAlive() || !b.collider->IsAlive()) return;
-    contacts.MarkEntered(_e, false);
-    Notify(b, a, _e.kind, _e.point, _step);
-}
-
-void PhysicsWorld::Impl::Notify(State& _self, State& _other, ContactTracker::Kind _kind, const Vec3& _point,
-                                float _step) {
-    GameObject* targets[2] = {&_self.collider->Owner(), nullptr};
-    if (_self.body && &_self.body->Owner() != targets[0]) targets[1] = &_self.body->Owner();
-    bool exit = _kind == ContactTracker::Kind::TRIGGER_EXIT;
-    for (GameObject* o : targets) {
-        if (!o) continue;
-        const auto& components = o->Components();
-        size_t n = components.size();  // components added by a notice wait for the next one
-        for (size_t i = 0; i < n && i < components.size(); ++i) {
-            Component* c = components[i].get();
-            if (!(c->Hooks() & Component::HOOK_PHYSICS) || !c->IsActiveAndEnabled()) continue;
-            if (!_self.collider->IsAlive() || (!exit && !_other.collider->IsAlive())) return;
-            Collider& other = *_other.collider;
-            switch (_kind) {
-                case ContactTracker::Kind::TRIGGER_ENTER: c->OnTriggerEnter(other); break;
-                case ContactTracker::Kind::TRIGGER_STAY: c->OnTriggerStay(other, _step); break;
-                case ContactTracker::Kind::TRIGGER_EXIT: c->OnTriggerExit(other); break;
-                case ContactTracker::Kind::COLLISION_ENTER: {
-                    Collision hit{&other, &other.Owner(), other.Owner().Layer(), _point};
-                    c->OnCollisionEnter(hit);
-                    break;
-                }
-            }
-        }
-    }
-}
-
-// ---- Bullet -> transforms ----
-
 void PhysicsWorld::Impl::WriteBack() {
     writeOrder.clear();
     for (Body* b : bodies) {
+        if (b->displaced) {
+            // A ray cast in a notice put it where its transform is; the
+            // simulated pose is the one to write back.
+            btTransform back = ToBt(b->displacedFrom);
+            b->rb->setWorldTransform(back);
+            b->rb->setInterpolationWorldTransform(back);
+            b->displaced = false;
+        }
         b->writeBack = b->inWorld && b->IsDynamic() && b->rb->isActive() &&
                        b->Owner().GetTransform().ChangeStamp() == b->stamp;
         if (b->writeBack) writeOrder.push_back(b);
@@ -770,37 +241,20 @@ void PhysicsWorld::Impl::WriteBack() {
         keep.clear();
         for (State* c : b->members)
             if (c->collider->Owner().GetTransform().ChangeStamp() == c->stamp) keep.push_back(c);
+        // The simulated pose, carried on by the moves of the game not replayed yet.
         Pose object = ToPose(b->rb->getWorldTransform()) * b->comOffset.Inverse();
+        if (!b->moves.empty()) object = PendingMotion(*b) * object;
         t.SetPosition(object.position);
         t.SetRotation(object.rotation);
         b->stamp = t.ChangeStamp();
         b->localPosition = t.LocalPosition();
         b->localRotation = t.LocalRotation();
-        b->lastStepPose = object;
+        b->expected = {t.Position(), t.Rotation()};
+        const Transform* parent = t.Parent();
+        b->parentSeen = parent;
+        b->parentExpected = parent ? Pose{parent->Position(), parent->Rotation()} : Pose{};
         for (State* c : keep) c->stamp = c->collider->Owner().GetTransform().ChangeStamp();
     }
-}
-
-// ---- queries ----
-
-std::optional<RaycastHit> PhysicsWorld::Impl::Raycast(const Vec3& _origin, const Vec3& _direction, float _maxDistance,
-                                                      LayerMask _mask) {
-    float length = _direction.Length();
-    if (!(length > 1e-12f) || !(_maxDistance > 0.0f) || !std::isfinite(length)) return std::nullopt;
-    float reach = std::isfinite(_maxDistance) ? _maxDistance : 1e5f;
-    Sync(false, fixedStep);
-    Vec3 dir = _direction / length;
-    btVector3 from = ToBt(_origin);
-    btVector3 to = ToBt(_origin + dir * reach);
-    RayCallback ray(_mask.bits, *this);
-    world->rayTest(from, to, ray);
-    if (!ray.hit) return std::nullopt;
-    RaycastHit hit;
-    hit.distance = ray.m_closestHitFraction * reach;
-    hit.point = _origin + dir * hit.distance;
-    hit.normal = ToVec3(ray.normal.normalized());
-    hit.collider = ray.hit->collider;
-    return hit;
 }
 
 void PhysicsWorld::Impl::SetGravity(const Vec3& _g) {

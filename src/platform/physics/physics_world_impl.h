@@ -9,6 +9,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/contact_tracker.h"
 #include "platform/physics/layer_table.h"
+#include "platform/physics/motion.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -18,6 +19,7 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btOverlapFilterCallback;
 class btCollisionObject;
+class btDiscreteDynamicsWorld;
 class btVector3;
 
 namespace orchard {
@@ -25,9 +27,6 @@ namespace orchard {
 class GameObject;
 class Scene;
 
-namespace physics {
-class CarryingWorld;
-}
 
 // The working part of PhysicsWorld: the registry of bodies and colliders,
 // the sync between transforms and Bullet, the step, the notices.
@@ -68,7 +67,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btOverlapFilterCallback> filter;
-    std::unique_ptr<physics::CarryingWorld> world;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
 
     std::vector<Rigidbody::Body*> bodies;         // registration order
     std::vector<Collider::ShapeState*> colliders; // registration order
@@ -83,10 +82,48 @@ struct PhysicsWorld::Impl {
     std::vector<physics::ContactTracker::Event> events;
     std::vector<physics::ContactTracker::Event> removalExits;
     bool dispatching = false;
+    uint64_t stepCount = 0;
+
+    // Where the time of the steps went, seconds (for the benchmarks): our own
+    // work (sync, contacts, notices, write-back, our additions inside the
+    // Bullet step) and Bullet's own.
+    struct Timings {
+        double ours = 0.0;
+        double bullet = 0.0;
+        uint64_t steps = 0;
+    } timings;
+    double hookSeconds = 0.0;  // our additions inside the Bullet step, this step
+
+    // The physics clock, in game time: where the replay of the game's moves
+    // has got to. It trails the game by about a step and a frame.
+    double clock = 0.0;
+    bool clockValid = false;
+    double lastSampleTime = -1.0;  // game time of the transforms seen at the last step
+    double stepFrom = 0.0;         // this step covers game time stepFrom..stepTo
+    double stepTo = 0.0;
+    double sampleFrom = 0.0;       // moves seen now were made in sampleFrom..sampleTo
+    double sampleTo = 0.0;
 
 private:
     void SyncCollider(Collider::ShapeState& _c);
     void SyncBodyPose(Rigidbody::Body& _b, bool _fixedStep, float _step);
+    void AdvanceClock(float _step);
+    physics::Pose PendingMotion(const Rigidbody::Body& _b);
+    physics::Pose MovePart(const physics::Pose& _delta, float _from, float _to);
+    physics::Twist Screw(const physics::Pose& _share, float _step);
+
+    // The last share computed; bodies carried together have the same moves.
+    struct PartMemo {
+        physics::Pose delta;
+        float from = -1.0f;
+        float to = -1.0f;
+        physics::Pose part;
+    } memo;
+    struct ScrewMemo {
+        physics::Pose share;
+        float step = 0.0f;
+        physics::Twist twist;
+    } screwMemo;
     void ResolveAttachment(Collider::ShapeState& _c);
     bool ChainChanged(const Collider::ShapeState& _c) const;
     void PutIn(Collider::ShapeState& _c);

@@ -48,7 +48,7 @@ Vec3 Rigidbody::Velocity() const { return isKinematic ? Vec3{} : ToVec3(body->rb
 
 void Rigidbody::SetVelocity(const Vec3& _v) {
     if (isKinematic) return;
-    body->rb->setLinearVelocity(ToBt(_v));
+    body->rb->setLinearVelocity(ToBt(_v) * body->rb->getLinearFactor());
     if (_v.SqrLength() > 0.0f) body->rb->activate(true);
 }
 
@@ -56,7 +56,7 @@ Vec3 Rigidbody::AngularVelocity() const { return isKinematic ? Vec3{} : ToVec3(b
 
 void Rigidbody::SetAngularVelocity(const Vec3& _w) {
     if (isKinematic) return;
-    body->rb->setAngularVelocity(ToBt(_w));
+    body->rb->setAngularVelocity(ToBt(_w) * body->rb->getAngularFactor());
     if (_w.SqrLength() > 0.0f) body->rb->activate(true);
 }
 
@@ -96,7 +96,8 @@ void Rigidbody::SetFreezePosition(const Vec3& _axes) {
     body->ApplyFactors();
 }
 
-bool Rigidbody::IsSleeping() const { return body->rb->getActivationState() == ISLAND_SLEEPING; }
+// Kinematic bodies sleep inside Bullet all the time (see the carrying world); they never rest.
+bool Rigidbody::IsSleeping() const { return !isKinematic && body->rb->getActivationState() == ISLAND_SLEEPING; }
 
 void Rigidbody::WakeUp() { body->rb->activate(true); }
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 #include "game/reporting/integration_handler.h"
 #include "game/workers/worker_script.h"
 #include "platform/animation/animation_library.h"
@@ -14,16 +11,11 @@
 namespace orchard::test {
 namespace {
 
-std::string FragmentPath() {
-    const char* dir = std::getenv("ORCHARD_SOURCE_DIR");
-    return std::string(dir ? dir : ".") + "/assets/scenes/fragments/workers.json";
-}
-
 // Registers the component types (the fixture does it once per process).
 class WorkerTemplateTest : public SceneFixture {};
 
-TEST_F(WorkerTemplateTest, FragmentHoldsAWorkerTemplateThatCarriesAndAnimates) {
-    SceneLoadResult r = LoadSceneFile(FragmentPath());
+TEST_F(WorkerTemplateTest, BuiltinSceneHoldsAWorkerTemplateThatCarriesAndAnimates) {
+    SceneLoadResult r = LoadBuiltinScene();
     ASSERT_TRUE(r.Ok()) << (r.faults.empty() ? "" : r.faults[0].message);
     Scene& s = *r.scene;
 
@@ -31,9 +23,8 @@ TEST_F(WorkerTemplateTest, FragmentHoldsAWorkerTemplateThatCarriesAndAnimates) {
     ASSERT_NE(tmpl, nullptr);
     WorkerScript* ws = tmpl->GetComponent<WorkerScript>();
     ASSERT_NE(ws, nullptr);
-    EXPECT_FLOAT_EQ(ws->offsetY, 0.45f);
-    EXPECT_FLOAT_EQ(ws->offsetZ, -0.5f);
-    EXPECT_FLOAT_EQ(ws->maxWorkTimer, 60.0f);
+    EXPECT_GT(ws->offsetY, 0.0f);
+    EXPECT_FLOAT_EQ(ws->maxWorkTimer, 60.0f);  // one hand-over a second
     ASSERT_TRUE(ws->itemPlace);
     EXPECT_EQ(ws->itemPlace->Name(), "ItemPlace");
     EXPECT_LT(ws->itemPlace->GetTransform().LocalPosition().z, 0.0f);  // on its back

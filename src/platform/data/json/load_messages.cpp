@@ -13,15 +13,6 @@
 
 namespace orchard::data {
 
-std::string Quote(std::string_view _s) {
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
-    std::string q;
-    q.reserve(_s.size() + 2);
-    q += '"';
-    q += _s;
-    q += '"';
-    return q;
-}
 
 std::string JoinNames(const std::vector<std::string>& _names, bool _quote) {
     std::string out;

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "platform/data/json/line_json.h"
+#include "platform/data/quote.h"
 #include "platform/scene/field_ref.h"
 
 namespace orchard::data {
 
-std::string Quote(std::string_view _s);
+using orchard::Quote;
 // "a, b or c", each name in quotes when _quote.
 std::string JoinNames(const std::vector<std::string>& _names, bool _quote = false);
 // "expected <what>: "a", "b" or "c"" for a short list; for a long one the

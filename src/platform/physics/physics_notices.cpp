@@ -1,0 +1,137 @@
+#include "platform/physics/physics_world_impl.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/physics/body_state.h"
+#include "platform/physics/bullet_convert.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/physics_helpers.h"
+#include "platform/physics/physics_tuning.h"
+#include "platform/physics/shape_state.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+
+namespace orchard {
+
+using physics::ContactTracker;
+using physics::LayerTable;
+using physics::ObjectInfo;
+using physics::Pose;
+using physics::ToBt;
+using physics::ToPose;
+using physics::ToVec3;
+using State = Collider::ShapeState;
+using Body = Rigidbody::Body;
+
+void PhysicsWorld::Impl::GatherContacts() {
+    contacts.BeginStep();
+    int count = dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        auto* i0 = static_cast<const ObjectInfo*>(o0->getUserPointer());
+        auto* i1 = static_cast<const ObjectInfo*>(o1->getUserPointer());
+        if (!i0 || !i1) continue;
+        bool trigger = i0->trigger || i1->trigger;
+        // Points of one child pair are reported together, with the deepest one.
+        int last0 = INT_MIN, last1 = INT_MIN;
+        State* c0 = nullptr;
+        State* c1 = nullptr;
+        float best = 0.0f;
+        Vec3 point;
+        auto flush = [&] {
+            if (c0 && c1) contacts.Report(c0, c0->id, c1, c1->id, trigger, best, point);
+        };
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            int k0 = i0->collider ? -1 : p.m_index0;
+            int k1 = i1->collider ? -1 : p.m_index1;
+            if (k0 != last0 || k1 != last1) {
+                flush();
+                c0 = ColliderOf(o0, k0);
+                c1 = ColliderOf(o1, k1);
+                last0 = k0;
+                last1 = k1;
+                best = 1e30f;
+            }
+            float d = p.getDistance();
+            if (d < best) {
+                best = d;
+                point = ToVec3((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+            }
+        }
+        flush();
+    }
+    events.clear();
+    contacts.EndStep(events);
+}
+
+void PhysicsWorld::Impl::Dispatch(float _step) {
+    dispatching = true;
+    for (size_t i = 0; i < events.size(); ++i) Deliver(events[i], _step);
+    DeliverNow(removalExits, _step);
+    dispatching = false;
+}
+
+void PhysicsWorld::Impl::DeliverNow(std::vector<ContactTracker::Event>& _events, float _step) {
+    while (!_events.empty()) {
+        std::vector<ContactTracker::Event> batch;
+        batch.swap(_events);
+        for (const auto& e : batch) Deliver(e, _step);
+    }
+}
+
+void PhysicsWorld::Impl::Deliver(const ContactTracker::Event& _e, float _step) {
+    State& a = *_e.a;
+    State& b = *_e.b;
+    if (_e.kind == ContactTracker::Kind::TRIGGER_EXIT) {
+        // An exit reaches each side that had the enter and is still there,
+        // also when the other side was removed meanwhile.
+        if (_e.notifyA && a.collider->IsAlive()) Notify(a, b, _e.kind, _e.point, _step);
+        if (_e.notifyB && b.collider->IsAlive()) Notify(b, a, _e.kind, _e.point, _step);
+        return;
+    }
+    if (!a.collider->IsAlive() || !b.collider->IsAlive()) return;
+    contacts.MarkEntered(_e, true);
+    Notify(a, b, _e.kind, _e.point, _step);
+    if (!a.collider->IsAlive() || !b.collider->IsAlive()) return;
+    contacts.MarkEntered(_e, false);
+    Notify(b, a, _e.kind, _e.point, _step);
+}
+
+void PhysicsWorld::Impl::Notify(State& _self, State& _other, ContactTracker::Kind _kind, const Vec3& _point,
+                                float _step) {
+    GameObject* targets[2] = {&_self.collider->Owner(), nullptr};
+    if (_self.body && &_self.body->Owner() != targets[0]) targets[1] = &_self.body->Owner();
+    bool exit = _kind == ContactTracker::Kind::TRIGGER_EXIT;
+    for (GameObject* o : targets) {
+        if (!o) continue;
+        const auto& components = o->Components();
+        size_t n = components.size();  // components added by a notice wait for the next one
+        for (size_t i = 0; i < n && i < components.size(); ++i) {
+            Component* c = components[i].get();
+            if (!(c->Hooks() & Component::HOOK_PHYSICS) || !c->IsActiveAndEnabled()) continue;
+            if (!_self.collider->IsAlive() || (!exit && !_other.collider->IsAlive())) return;
+            Collider& other = *_other.collider;
+            switch (_kind) {
+                case ContactTracker::Kind::TRIGGER_ENTER: c->OnTriggerEnter(other); break;
+                case ContactTracker::Kind::TRIGGER_STAY: c->OnTriggerStay(other, _step); break;
+                case ContactTracker::Kind::TRIGGER_EXIT: c->OnTriggerExit(other); break;
+                case ContactTracker::Kind::COLLISION_ENTER: {
+                    Collision hit{&other, &other.Owner(), other.Owner().Layer(), _point};
+                    c->OnCollisionEnter(hit);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace orchard

@@ -1,0 +1,482 @@
+#include "platform/physics/physics_world_impl.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/body_state.h"
+#include "platform/physics/bullet_convert.h"
+#include "platform/physics/physics_helpers.h"
+#include "platform/physics/physics_tuning.h"
+#include "platform/physics/shape_state.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+
+namespace orchard {
+
+using physics::DepthOf;
+using physics::RelativePose;
+using physics::SamePose;
+using physics::SweepOf;
+
+using physics::ContactTracker;
+using physics::LayerTable;
+using physics::ObjectInfo;
+using physics::Pose;
+using physics::ToBt;
+using physics::ToPose;
+using physics::ToVec3;
+using State = Collider::ShapeState;
+using Body = Rigidbody::Body;
+
+void PhysicsWorld::Impl::Sync(bool _fixedStep, float _step) {
+    if (_fixedStep) {
+        ++stepCount;
+        AdvanceClock(_step);
+    }
+    const SceneSettings& settings = scene->Settings();
+    if (settings.fixedStep != fixedStep) {
+        fixedStep = settings.fixedStep;
+        for (Body* b : bodies) b->ApplyDamping(fixedStep);
+    }
+    if (layers.Refresh(settings))
+        for (Body* b : bodies) b->shapeDirty = true;
+
+    for (Body* b : bodies) {
+        b->wanted = b->Owner().ActiveInHierarchy();
+        if (!b->wanted && b->inWorld) RemoveBody(*b);
+    }
+    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+    for (Body* b : bodies) {
+        if (!b->wanted) continue;
+        if (b->shapeDirty) RebuildBody(*b);
+        if (!b->inWorld) AddBody(*b);
+        SyncBodyPose(*b, _fixedStep, _step);
+    }
+}
+
+void PhysicsWorld::Impl::SyncCollider(State& _c) {
+    Collider& col = *_c.collider;
+    GameObject& o = col.Owner();
+    if (!col.Enabled() || !o.ActiveInHierarchy()) {
+        if (_c.inWorld) TakeOut(_c);
+        return;
+    }
+    Transform& t = o.GetTransform();
+    uint64_t stamp = t.ChangeStamp();
+    Vec3 center = col.Center();
+    bool moved = stamp != _c.stamp || !(center == _c.center);
+    bool onOwnBody = _c.body && &_c.body->Owner() == &o;
+    if (_c.attachEpoch != attachEpoch || (moved && !onOwnBody && ChainChanged(_c))) ResolveAttachment(_c);
+
+    int layer = o.Layer();
+    bool trigger = col.IsTrigger();
+    Vec3 scale = moved || !_c.params.valid ? t.LossyScale() : _c.params.scale;
+    ShapeParams params = _c.CurrentParams(scale, _c.body && !trigger);
+    bool rebuild = !(params == _c.params);
+    bool refile = layer != _c.layer || trigger != _c.trigger || _c.layersRevision != layers.Revision();
+    if (rebuild || refile) {
+        TakeOut(_c);
+        _c.layer = layer;
+        _c.trigger = trigger;
+        _c.layersRevision = layers.Revision();
+    }
+    _c.center = center;
+    _c.stamp = stamp;
+    if (rebuild) _c.BuildShape(params);
+    if (!_c.shape) return;
+    if (!_c.inWorld) {
+        PutIn(_c);
+    } else if (moved) {
+        UpdateColliderPose(_c);
+    }
+}
+
+bool PhysicsWorld::Impl::ChainChanged(const State& _c) const {
+    if (_c.chainLength == 0) return true;
+    const Transform* t = &_c.collider->Owner().GetTransform();
+    for (uint8_t i = 0; i < _c.chainLength; ++i) {
+        if (t != _c.chain[i]) return true;
+        if (i + 1 < _c.chainLength) t = t->Parent();
+    }
+    // Without a body the chain reaches the root, which must still be one.
+    return !_c.body && t->Parent() != nullptr;
+}
+
+void PhysicsWorld::Impl::ResolveAttachment(State& _c) {
+    Body* found = nullptr;
+    uint8_t n = 0;
+    bool overflow = false;
+    for (const Transform* t = &_c.collider->Owner().GetTransform(); t; t = t->Parent()) {
+        if (n < _c.chain.size()) {
+            _c.chain[n++] = t;
+        } else {
+            overflow = true;
+        }
+        auto it = bodyByObject.find(&t->Owner());
+        if (it != bodyByObject.end()) {
+            found = it->second;
+            break;
+        }
+    }
+    _c.chainLength = overflow ? 0 : n;
+    _c.attachEpoch = attachEpoch;
+    if (found == _c.body) return;
+    TakeOut(_c);
+    Detach(_c);
+    _c.body = found;
+    if (found) found->members.push_back(&_c);
+}
+
+void PhysicsWorld::Impl::Detach(State& _c) {
+    if (!_c.body) return;
+    auto& m = _c.body->members;
+    m.erase(std::remove(m.begin(), m.end(), &_c), m.end());
+    _c.body = nullptr;
+}
+
+void PhysicsWorld::Impl::PutIn(State& _c) {
+    if (_c.inWorld || !_c.shape) return;
+    _c.inWorld = true;
+    if (_c.body && !_c.trigger) {
+        _c.relative = RelativePose(_c);
+        _c.body->shapeDirty = true;
+        return;
+    }
+    if (!_c.object) {
+        _c.object = std::make_unique<btCollisionObject>();
+        _c.object->setUserPointer(&_c.info);
+        _c.object->setFriction(physics::kFriction);
+        _c.object->setRestitution(physics::kRestitution);
+    }
+    _c.object->setCollisionShape(_c.shape.get());
+    int flags = _c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (_c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    _c.object->setCollisionFlags(flags);
+    _c.info = ObjectInfo{_c.body, &_c, LayerTable::Bit(_c.layer), layers.TouchMask(_c.layer), _c.trigger, false};
+    btTransform pose = ToBt(_c.WorldPose());
+    _c.object->setWorldTransform(pose);
+    _c.object->setInterpolationWorldTransform(pose);
+    world->addCollisionObject(_c.object.get(), 1, -1);
+    if (!_c.body && !_c.trigger) {
+        // Static ground needs no checks against sleeping bodies; those on it wake.
+        _c.object->forceActivationState(ISLAND_SLEEPING);
+        WakeBodiesNear(*_c.object);
+    } else {
+        _c.object->forceActivationState(DISABLE_DEACTIVATION);
+    }
+}
+
+void PhysicsWorld::Impl::TakeOut(State& _c) {
+    if (!_c.inWorld) return;
+    _c.inWorld = false;
+    _c.childIndex = -1;
+    if (_c.object && _c.object->getBroadphaseHandle()) {
+        if (!_c.body && !_c.trigger) WakeBodiesNear(*_c.object);
+        world->removeCollisionObject(_c.object.get());
+        return;
+    }
+    if (Body* b = _c.body) {
+        // One of the body's solids: the shape is rebuilt before the next step.
+        if (b->inWorld) RemoveBody(*b);
+        b->rb->setCollisionShape(b->empty.get());
+        b->compound.reset();
+        b->solids.clear();
+        for (State* m : b->members) m->childIndex = -1;
+        b->shapeDirty = true;
+    }
+}
+
+void PhysicsWorld::Impl::UpdateColliderPose(State& _c) {
+    if (_c.body && !_c.trigger) {
+        Pose rel = RelativePose(_c);
+        if (SamePose(rel, _c.relative)) return;
+        _c.relative = rel;
+        Body& b = *_c.body;
+        if (b.solids.size() == 1 && b.solids[0] == &_c) {
+            b.comOffset = rel;
+            b.forcePose = true;
+        } else if (b.compound && _c.childIndex >= 0) {
+            b.compound->updateChildTransform(_c.childIndex, ToBt(b.comOffset.Inverse() * rel));
+        } else {
+            b.shapeDirty = true;
+        }
+        return;
+    }
+    if (!_c.object) return;
+    bool staticSolid = !_c.body && !_c.trigger;
+    if (staticSolid) WakeBodiesNear(*_c.object);
+    btTransform pose = ToBt(_c.WorldPose());
+    _c.object->setWorldTransform(pose);
+    _c.object->setInterpolationWorldTransform(pose);
+    world->updateSingleAabb(_c.object.get());
+    if (staticSolid) WakeBodiesNear(*_c.object);
+}
+
+void PhysicsWorld::Impl::RebuildBody(Body& _b) {
+    if (_b.inWorld) RemoveBody(_b);
+    _b.rb->setCollisionShape(_b.empty.get());
+    _b.compound.reset();
+    _b.solids.clear();
+    for (State* c : _b.members) {
+        c->childIndex = -1;
+        if (c->inWorld && !c->trigger && c->shape) _b.solids.push_back(c);
+    }
+    uint32_t layerBits = 0;
+    uint32_t touches = 0;
+    for (State* c : _b.solids) {
+        layerBits |= LayerTable::Bit(c->layer);
+        touches |= layers.TouchMask(c->layer);
+    }
+    btCollisionShape* shape = _b.empty.get();
+    if (_b.solids.empty()) {
+        _b.comOffset = Pose{};
+        _b.unitInertia = {0.1f, 0.1f, 0.1f};
+    } else if (_b.solids.size() == 1) {
+        State* c = _b.solids[0];
+        c->childIndex = 0;
+        _b.comOffset = c->relative;
+        shape = c->shape.get();
+        btVector3 inertia;
+        shape->calculateLocalInertia(1.0f, inertia);
+        _b.unitInertia = ToVec3(inertia);
+    } else {
+        // Centre of mass and principal axes from the children, weighted by volume.
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(_b.solids.size()));
+        std::vector<btScalar> masses;
+        btScalar total = 0;
+        for (State* c : _b.solids) {
+            compound->addChildShape(ToBt(c->relative), c->shape.get());
+            btVector3 lo, hi;
+            c->shape->getAabb(btTransform::getIdentity(), lo, hi);
+            btVector3 e = hi - lo;
+            btScalar volume = std::max(btScalar(1e-6), e.x() * e.y() * e.z());
+            masses.push_back(volume);
+            total += volume;
+        }
+        for (btScalar& m : masses) m /= total;
+        btTransform principal;
+        btVector3 inertia;
+        compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+        _b.comOffset = ToPose(principal);
+        Pose toBody = _b.comOffset.Inverse();
+        for (size_t i = 0; i < _b.solids.size(); ++i) {
+            compound->updateChildTransform(static_cast<int>(i), ToBt(toBody * _b.solids[i]->relative), false);
+            _b.solids[i]->childIndex = static_cast<int>(i);
+        }
+        compound->recalculateLocalAabb();
+        _b.unitInertia = ToVec3(inertia);
+        shape = compound.get();
+        _b.compound = std::move(compound);
+    }
+    _b.rb->setCollisionShape(shape);
+    _b.info.layers = layerBits;
+    _b.info.touches = touches;
+    _b.info.dynamic = _b.IsDynamic();
+    _b.ApplyMass();
+    if (_b.solids.empty()) {
+        _b.rb->setCcdMotionThreshold(0);
+    } else {
+        btVector3 lo, hi;
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 half = (hi - lo) * 0.5f;
+        btScalar smallest = std::min({half.x(), half.y(), half.z()});
+        _b.rb->setCcdMotionThreshold(physics::kCcdThresholdFraction * smallest);
+        _b.rb->setCcdSweptSphereRadius(physics::kCcdRadiusFraction * smallest);
+    }
+    _b.shapeDirty = false;
+    _b.forcePose = true;
+}
+
+void PhysicsWorld::Impl::AddBody(Body& _b) {
+    if (_b.inWorld || !_b.wanted) return;
+    world->addRigidBody(_b.rb.get(), 1, -1);
+    _b.ApplyGravity(gravity);
+    _b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::RemoveBody(Body& _b) {
+    if (!_b.inWorld) return;
+    // What rests on it must not hang in the air asleep.
+    if (!_b.solids.empty()) WakeBodiesNear(*_b.rb);
+    world->removeRigidBody(_b.rb.get());
+    _b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::AdvanceClock(float _step) {
+    const Time& time = scene->GetTime();
+    double dt = std::max(double(time.deltaTime), 1e-6);
+    double seen = time.time - time.deltaTime;  // the game time of the transforms as they are now
+    if (!clockValid) {
+        clock = seen - (_step + dt);
+        lastSampleTime = seen - dt;
+        clockValid = true;
+    }
+    sampleFrom = std::min(lastSampleTime, seen);
+    sampleTo = seen;
+    stepFrom = clock;
+    double to = clock + _step;
+    if (to > seen) to = seen;                                        // never ahead of the game
+    if (seen - to > 3.0 * _step + 2.0 * dt) to = seen - (_step + dt);  // after a stall
+    stepTo = std::max(to, stepFrom);
+    clock = stepTo;
+    lastSampleTime = seen;
+}
+
+Pose PhysicsWorld::Impl::MovePart(const Pose& _delta, float _from, float _to) {
+    auto same = [](const Pose& _a, const Pose& _b) {
+        return _a.position == _b.position && _a.rotation == _b.rotation;
+    };
+    if (memo.from == _from && memo.to == _to && same(memo.delta, _delta)) return memo.part;
+    Pose part = _from <= 0.0f ? physics::Power(_delta, _to)
+                              : physics::Power(_delta, _to) * physics::Power(_delta, _from).Inverse();
+    memo = {_delta, _from, _to, part};
+    return part;
+}
+
+physics::Twist PhysicsWorld::Impl::Screw(const Pose& _share, float _step) {
+    if (screwMemo.step == _step && screwMemo.share.position == _share.position &&
+        screwMemo.share.rotation == _share.rotation)
+        return screwMemo.twist;
+    screwMemo = {_share, _step, physics::ScrewOf(_share, _step)};
+    return screwMemo.twist;
+}
+
+Pose PhysicsWorld::Impl::PendingMotion(const Body& _b) {
+    Pose pending;
+    for (const Body::Move& m : _b.moves) pending = MovePart(m.delta, m.done, 1.0f) * pending;
+    return pending;
+}
+
+void PhysicsWorld::Impl::SyncBodyPose(Body& _b, bool _fixedStep, float _step) {
+    Transform& t = _b.Owner().GetTransform();
+    uint64_t stamp = t.ChangeStamp();
+    bool changed = stamp != _b.stamp;
+    auto place = [&](const Pose& _object) {
+        btTransform pose = ToBt(_object * _b.comOffset);
+        _b.rb->setWorldTransform(pose);
+        _b.rb->setInterpolationWorldTransform(pose);
+    };
+    if (!_fixedStep) {
+        // Between steps (a ray cast): the body stands where its transform is,
+        // until the next step takes up its physics pose again.
+        if (_b.forcePose && _b.moves.empty() && !changed) {
+            place(_b.ObjectPose());
+            _b.forcePose = false;
+        } else if (changed || _b.forcePose || !_b.moves.empty()) {
+            if (!_b.displaced) {
+                _b.displacedFrom = ToPose(_b.rb->getWorldTransform());
+                _b.displaced = true;
+            }
+            place(_b.ObjectPose());
+        } else {
+            return;
+        }
+        if (_b.inWorld) world->updateSingleAabb(_b.rb.get());
+        return;
+    }
+    if (_b.displaced) {
+        btTransform back = ToBt(_b.displacedFrom);
+        _b.rb->setWorldTransform(back);
+        _b.rb->setInterpolationWorldTransform(back);
+        _b.displaced = false;
+    }
+    if (changed) {
+        Pose now{t.Position(), t.Rotation()};
+        const Transform* parent = t.Parent();
+        Vec3 lp = t.LocalPosition();
+        Quat lr = t.LocalRotation();
+        bool localSame = _b.localValid && lp == _b.localPosition && lr == _b.localRotation;
+        Pose delta;
+        bool carried = false;
+        if (localSame && parent && parent == _b.parentSeen) {
+            // Through the parent: the same move for every body it carries.
+            Pose parentNow{parent->Position(), parent->Rotation()};
+            delta = parentNow * _b.parentExpected.Inverse();
+            _b.parentExpected = parentNow;
+            carried = true;
+        } else {
+            delta = now * _b.expected.Inverse();
+            _b.parentSeen = parent;
+            _b.parentExpected = parent ? Pose{parent->Position(), parent->Rotation()} : Pose{};
+        }
+        bool jump = !_b.expectedValid || !physics::TwistBetween(_b.expected, now, 1.0f);
+        _b.expected = now;
+        _b.expectedValid = true;
+        _b.stamp = stamp;
+        _b.localPosition = lp;
+        _b.localRotation = lr;
+        _b.localValid = true;
+        _b.depth = DepthOf(t);
+        if (jump) {
+            // A jump: the body is simply put there.
+            _b.moves.clear();
+            _b.forcePose = true;
+            _b.rb->activate(true);
+        } else if (!physics::IsIdentity(delta)) {
+            if (_b.moves.empty()) _b.movesCarried = true;
+            _b.movesCarried = _b.movesCarried && carried;
+            _b.moves.push_back({sampleFrom, sampleTo, delta, 0.0f});
+        }
+    }
+    if (_b.forcePose) {
+        // Placed anew (a new shape, a new kind): where the physics has it now.
+        place(_b.moves.empty() ? _b.ObjectPose() : PendingMotion(_b).Inverse() * _b.ObjectPose());
+        _b.forcePose = false;
+    }
+    if (_b.moves.empty()) {
+        if (!_b.IsDynamic()) {
+            // Standing still: no push from last step's motion.
+            _b.rb->setLinearVelocity(btVector3(0, 0, 0));
+            _b.rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
+        return;
+    }
+    Pose share;
+    for (Body::Move& m : _b.moves) {
+        float f = m.to > m.from ? static_cast<float>(std::clamp((stepTo - m.from) / (m.to - m.from), 0.0, 1.0))
+                                : (stepTo >= m.to ? 1.0f : 0.0f);
+        if (f <= m.done) continue;
+        share = MovePart(m.delta, m.done, f) * share;
+        m.done = f;
+    }
+    bool carried = _b.movesCarried;
+    std::erase_if(_b.moves, [](const Body::Move& _m) { return _m.done >= 1.0f; });
+    if (_b.moves.empty()) _b.movesCarried = true;
+    if (physics::IsIdentity(share) || !_b.inWorld) {
+        if (!_b.IsDynamic()) {
+            _b.rb->setLinearVelocity(btVector3(0, 0, 0));
+            _b.rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
+        return;
+    }
+    Pose start = ToPose(_b.rb->getWorldTransform());
+    if (_b.IsDynamic() && carried) {
+        // Carried by a parent: the body keeps its motion relative to the carrier.
+        btQuaternion turn = ToBt(share.rotation);
+        _b.rb->setLinearVelocity(quatRotate(turn, _b.rb->getLinearVelocity()));
+        _b.rb->setAngularVelocity(quatRotate(turn, _b.rb->getAngularVelocity()));
+    }
+    // A share larger than a step's worth of motion (a catch-up) is a jump.
+    Vec3 c = start.position;
+    float travel = (share.rotation * c + share.position - c).Length();
+    float turn = 2.0f * std::acos(std::min(1.0f, std::abs(share.rotation.w)));
+    if (travel > physics::kMaxStepTravel || turn > physics::kMaxStepTurnDegrees * 0.01745329f) {
+        btTransform end = ToBt(share * start);
+        _b.rb->setWorldTransform(end);
+        _b.rb->setInterpolationWorldTransform(end);
+        _b.rb->activate(true);
+        return;
+    }
+    _b.twist = Screw(share, _step);
+    _b.replay = share;
+    _b.replayCarried = carried;
+    _b.sweep = SweepOf(*_b.rb, share);
+    _b.replayStep = stepCount;
+    moved.push_back(&_b);
+    // A body the game set in place wakes up; a carried one sleeps on if it sleeps.
+    if (_b.IsDynamic() && !carried) _b.rb->activate(true);
+}
+
+}  // namespace orchard
