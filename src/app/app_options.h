@@ -30,6 +30,8 @@ struct AppOptions {
     int windowHeight = 0;
     bool fullscreen = false;          // --fullscreen
     std::string screenshotPath;       // --screenshot FILE
+    bool autopilot = false;           // --autopilot: the autopilot plays (window, headless, screenshot)
+    std::string recordPath;           // --record-input FILE: the autopilot's joystick and presses as a timeline
 };
 
 }  // namespace orchard

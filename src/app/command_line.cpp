@@ -94,6 +94,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "Examples:\n"
         "  orchard --headless --seconds 10 --seed 1\n"
         "  orchard --headless --seconds 30 --input walk.json --dump-state state.json --dump-at 0,10,30\n"
+        "  orchard --headless --autopilot --seconds 600 --record-input play.json\n"
         "  orchard --validate-scene assets/scenes/farm.json");
 
     std::string seed, seconds, dt, dumpAt, window;
@@ -111,6 +112,10 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_option("--window", window, "Window size in pixels (default 540x960)")->type_name("WxH");
     app.add_flag("--fullscreen", _options.fullscreen, "Play full screen");
     app.add_option("--screenshot", _options.screenshotPath, "Render the scene after --seconds into a PNG picture and exit")->type_name("FILE");
+    app.add_flag("--autopilot", _options.autopilot, "Let the autopilot play: it steers the joystick and presses the panel buttons");
+    app.add_option("--record-input", _options.recordPath,
+                   "Write the autopilot's joystick directions and button presses as an input timeline for --input")
+        ->type_name("FILE");
 
     try {
         app.parse(_argc, _argv);
@@ -167,6 +172,13 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         }
         if (validate && (!_options.scenePath.empty() || !_options.inputPath.empty() || !seed.empty()))
             throw BadValue("--validate-scene FILE takes no --scene, --input or --seed");
+        if (_options.autopilot && validate) throw BadValue("--autopilot applies to window, --headless and --screenshot runs");
+        if (_options.autopilot && !_options.inputPath.empty())
+            throw BadValue("--autopilot and --input both steer the game; choose one");
+        if (!_options.recordPath.empty()) {
+            if (!_options.autopilot) throw BadValue("--record-input FILE records the autopilot's play and needs --autopilot");
+            Writable("--record-input", _options.recordPath);
+        }
         if (!_options.scenePath.empty()) Readable("--scene", _options.scenePath);
         if (validate) Readable("--validate-scene", _options.validatePath);
         if (!_options.inputPath.empty()) Readable("--input", _options.inputPath);

@@ -1,6 +1,8 @@
 #include "app/game_session.h"
 
+#include "game/autopilot/autopilot.h"
 #include "game/core/game_components.h"
+#include "game/player/stickman_controller.h"
 #include "platform/data/builtin_scene.h"
 #include "platform/data/scene_loader.h"
 #include "platform/platform_components.h"
@@ -39,6 +41,23 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
     for (const SceneFault& f : result.faults) _errors.push_back(f.Text());
     if (!result.Ok()) return false;
     scene = std::move(result.scene);
+    if (_options.autopilot) {
+        StickmanController* player = scene->FindObjectOfType<StickmanController>(true);
+        if (!player) {
+            _errors.push_back(sceneFile + ": --autopilot: the scene has no player (expected an object with a StickmanController)");
+            scene.reset();
+            return false;
+        }
+        Autopilot& pilot = player->Owner().AddComponent<Autopilot>();
+        pilotObject = player->Owner();
+        if (!_options.recordPath.empty()) {
+            recorder = std::make_unique<TimelineRecorder>();
+            recordPath = _options.recordPath;
+            TimelineRecorder* r = recorder.get();
+            Scene* s = scene.get();
+            pilot.SetPressListener([r, s](const std::string& _path) { r->Press(s->GetTime().time, _path); });
+        }
+    }
     if (timeline) {
         std::vector<SceneFault> unmet = timeline->Check(*scene);
         for (const SceneFault& f : unmet) _errors.push_back(f.Text());
@@ -52,7 +71,19 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
 
 void GameSession::Frame(float _dt) {
     if (timeline) timeline->Apply(*scene, inputProblems);
+    // The direction the coming frame reads, whoever set it since the last frame.
+    if (recorder) recorder->BeforeFrame(*scene);
     scene->Frame(_dt);
+}
+
+Autopilot* GameSession::GetAutopilot() const {
+    GameObject* o = pilotObject.Get();
+    return o ? o->GetComponent<Autopilot>() : nullptr;
+}
+
+bool GameSession::WriteRecording(std::string& _error) const {
+    if (!recorder) return true;
+    return recorder->Write(recordPath, _error);
 }
 
 }  // namespace orchard

@@ -6,16 +6,20 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/timeline_recorder.h"
 #include "platform/input/input_timeline.h"
 #include "platform/scene/scene.h"
 
 namespace orchard {
 
+class Autopilot;
+
 // Registers every platform and game component type in ComponentRegistry::Global(); once.
 void RegisterAllComponents();
 
 // One running game: the scene of the options (the built-in one unless
-// --scene), seeded from --seed, with the scripted input of --input.
+// --scene), seeded from --seed, with the scripted input of --input or the
+// autopilot of --autopilot on the player's object (recorded by --record-input).
 class GameSession {
 public:
     // Loads the scene and the input timeline and runs the creation and
@@ -31,11 +35,21 @@ public:
     // Messages about scripted input that did nothing, since the last call.
     std::vector<std::string> TakeInputProblems() { return std::exchange(inputProblems, {}); }
 
+    // The autopilot of --autopilot, or nullptr.
+    Autopilot* GetAutopilot() const;
+    // The recording of --record-input so far, or nullptr.
+    const TimelineRecorder* Recorder() const { return recorder.get(); }
+    // Writes the --record-input file (when asked for); false with the message in _error.
+    bool WriteRecording(std::string& _error) const;
+
 private:
     std::unique_ptr<Scene> scene;
     std::string sceneFile;
     std::optional<InputTimeline> timeline;
     std::vector<std::string> inputProblems;
+    std::unique_ptr<TimelineRecorder> recorder;
+    std::string recordPath;
+    Ref<GameObject> pilotObject;
 };
 
 }  // namespace orchard

@@ -43,6 +43,10 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    if (std::string error; !session.WriteRecording(error)) {
+        _err << "orchard: --record-input: " << error << "\n";
+        return 1;
+    }
     if (dump) {
         std::string error;
         if (!dump->Write(_options.dumpPath, error)) {
@@ -55,6 +59,8 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
                   static_cast<unsigned long long>(frames), scene.GetTime().time, scene.ObjectCount(),
                   static_cast<unsigned long long>(_options.seed), wall);
     _out << "orchard: " << session.SceneFile() << ": " << line << "\n";
+    if (const TimelineRecorder* r = session.Recorder())
+        _out << "orchard: recorded " << r->EventCount() << " input events to " << _options.recordPath << "\n";
     return 0;
 }
 

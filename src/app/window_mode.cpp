@@ -65,6 +65,11 @@ int RunWindowed(const AppOptions& _options) {
                     static_cast<unsigned long long>(loop.FramesRun()), loop.SecondsRun(),
                     loop.SecondsRun() * 1000.0 / double(loop.FramesRun()),
                     loop.WorkSecondsRun() * 1000.0 / double(loop.FramesRun()), window->GlDescription().c_str());
+    if (std::string recordError; !session.WriteRecording(recordError)) {
+        std::fprintf(stderr, "orchard: --record-input: %s\n", recordError.c_str());
+        scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
+        return 1;
+    }
     // The haptics' thread and pads go before the window's SDL subsystems.
     scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
     return 0;

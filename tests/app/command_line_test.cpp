@@ -89,6 +89,16 @@ const BadCase kBad[] = {
     {"ValidateWithAScene", {"--validate-scene", "x.json", "--scene", "y.json"}, "--validate-scene FILE takes no --scene"},
     {"TwoModes", {"--headless", "--seconds", "1", "--validate-scene", "x.json"}, "choose one of --headless, --validate-scene and --screenshot"},
     {"AnalyticsIntoAMissingFolder", {"--headless", "--seconds", "1", "--analytics", "/nonexistent/a.jsonl"}, "--analytics: cannot write"},
+    {"RecordWithoutAutopilot", {"--headless", "--seconds", "1", "--record-input", "r.json"},
+     "--record-input FILE records the autopilot's play and needs --autopilot"},
+    {"RecordIntoAMissingFolder", {"--headless", "--autopilot", "--seconds", "1", "--record-input", "/nonexistent/r.json"},
+     "--record-input: cannot write /nonexistent/r.json: the folder /nonexistent does not exist"},
+    {"RecordIntoAFolder", {"--headless", "--autopilot", "--seconds", "1", "--record-input", "/tmp"},
+     "--record-input: cannot write /tmp: expected a file name"},
+    {"AutopilotWithInput", {"--headless", "--autopilot", "--seconds", "1", "--input", "walk.json"},
+     "--autopilot and --input both steer the game; choose one"},
+    {"AutopilotWhileValidating", {"--validate-scene", "x.json", "--autopilot"},
+     "--autopilot applies to window, --headless and --screenshot runs"},
     {"UnknownOption", {"--speed", "3"}, "--speed"},
     {"MissingValue", {"--headless", "--seconds"}, "--seconds"},
 };
@@ -137,12 +147,28 @@ TEST(CommandLineTest, WindowAndScreenshotOptions) {
     EXPECT_EQ(v.options.mode, RunMode::VALIDATE);
 }
 
+TEST(CommandLineTest, TheAutopilotPlaysInEveryRunModeAndIsRecorded) {
+    Parsed h = Parse({"--headless", "--autopilot", "--seconds", "600", "--record-input", "play.json"});
+    ASSERT_FALSE(h.stop.has_value()) << h.err;
+    EXPECT_TRUE(h.options.autopilot);
+    EXPECT_EQ(h.options.recordPath, "play.json");
+    for (std::vector<std::string> args : {std::vector<std::string>{"--autopilot"},
+                                          {"--autopilot", "--record-input", "play.json"},
+                                          {"--screenshot", "shot.png", "--seconds", "60", "--autopilot"}}) {
+        Parsed p = Parse(args);
+        EXPECT_FALSE(p.stop.has_value()) << p.err;
+        EXPECT_TRUE(p.options.autopilot);
+    }
+    EXPECT_FALSE(Parse({"--headless", "--seconds", "1"}).options.autopilot);
+}
+
 TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     Parsed p = Parse({"--help"});
     ASSERT_TRUE(p.stop.has_value());
     EXPECT_EQ(*p.stop, 0);
     for (const char* option : {"--scene", "--seed", "--headless", "--seconds", "--dt", "--input", "--dump-state", "--dump-at",
-                               "--analytics", "--validate-scene", "--window", "--fullscreen", "--screenshot", "--help"})
+                               "--analytics", "--validate-scene", "--window", "--fullscreen", "--screenshot", "--autopilot",
+                               "--record-input", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
 }
 

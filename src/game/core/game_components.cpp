@@ -13,6 +13,7 @@ void RegisterGameComponents(ComponentRegistry& _registry) {
     RegisterConstructionComponents(_registry);
     RegisterWorkerComponents(_registry);
     RegisterReportingComponents(_registry);
+    RegisterAutopilotComponents(_registry);
 }
 
 }  // namespace orchard

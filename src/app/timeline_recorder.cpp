@@ -1,0 +1,82 @@
+#include "app/timeline_recorder.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/scene.h"
+#include "platform/ui/virtual_joystick.h"
+
+namespace orchard {
+
+namespace {
+// The shortest decimal that reads back as the same double.
+std::string Number(double _v) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, _v);
+    return std::string(buffer, result.ptr);
+}
+
+// A decimal that reads back (as a double, then narrowed, as the timeline reader
+// does) as exactly the same float.
+std::string Number(float _v) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, _v);
+    std::string text(buffer, result.ptr);
+    if (static_cast<float>(std::strtod(text.c_str(), nullptr)) == _v) return text;
+    std::snprintf(buffer, sizeof buffer, "%.9g", double(_v));
+    return buffer;
+}
+}  // namespace
+
+void TimelineRecorder::BeforeFrame(const Scene& _scene) {
+    const VirtualJoystick* stick = _scene.FindObjectOfType<VirtualJoystick>(true);
+    if (!stick || stick->Direction() == held) return;
+    held = stick->Direction();
+    Event e;
+    e.time = _scene.GetTime().time;
+    e.joystick = held;
+    events.push_back(std::move(e));
+}
+
+void TimelineRecorder::Press(double _time, const std::string& _path) {
+    Event e;
+    e.time = _time;
+    e.press = _path;
+    events.push_back(std::move(e));
+}
+
+std::string TimelineRecorder::Text() const {
+    std::string out = "{\"events\": [";
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        out += i ? ",\n  " : "\n  ";
+        out += "{\"t\": " + Number(e.time);
+        if (e.joystick) {
+            out += ", \"joystick\": [" + Number(e.joystick->x) + ", " + Number(e.joystick->y) + "]}";
+        } else {
+            out += ", \"press\": " + nlohmann::json(e.press).dump() + "}";
+        }
+    }
+    out += events.empty() ? "]}\n" : "\n]}\n";
+    return out;
+}
+
+bool TimelineRecorder::Write(const std::string& _path, std::string& _error) const {
+    std::ofstream out(_path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out << Text();
+        out.close();
+    }
+    if (!out) {
+        _error = "cannot write " + _path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace orchard
