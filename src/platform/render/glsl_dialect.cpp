@@ -81,8 +81,8 @@ void main() {
         vec3 ambient = uAmbient * mix(0.8, 1.15, hemi);
         vec3 v = normalize(uCameraPosition - vWorld);
         vec3 h = normalize(toSun + v);
-        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 80.0, uGloss)) * uGloss * 0.6 * direct;
-        color = base * (ambient * 0.62 + uSunColor * direct * 0.58) + uSunColor * spec;
+        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 80.0, uGloss)) * uGloss * 0.6 * direct;
+        color = base * (ambient * 0.62 + uSunColor * direct * 0.58) + uSunColor * specular;
     }
     float dist = length(vWorld - uCameraPosition);
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);

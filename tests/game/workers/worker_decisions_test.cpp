@@ -201,7 +201,7 @@ TEST_F(WorkerDecisionTest, DeliveryGoesToTheNearestStallWithRoomThatSellsACarrie
         Reset();
         WorkerScript& w = MakeWorker({0, 0, 0});
         std::vector<StallScript*> stalls;
-        for (const StallSetup& spec : c.stalls) stalls.push_back(&MakeStall({spec.x, 0, 0}, spec.types));
+        for (const StallSetup& setup : c.stalls) stalls.push_back(&MakeStall({setup.x, 0, 0}, setup.types));
         Build();
         for (size_t i = 0; i < stalls.size(); ++i)
             if (c.stalls[i].full) FillStall(*stalls[i]);
