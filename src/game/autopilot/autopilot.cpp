@@ -217,6 +217,7 @@ void Autopilot::Fields(FieldVisitor& _v) {
     _v.State("presses", presses);
     _v.State("firstBought", firstBought);
     _v.State("avoided", avoided);
+    _v.State("avoidedUntil", avoidedUntil);
 }
 
 void Autopilot::OnStart() {
@@ -234,8 +235,9 @@ void Autopilot::LateUpdate(float /*_dt*/) {
     if (!player || !stick) return;
     const double now = Now();
 
+    avoidedUntil.resize(avoided.size(), 0.0f);  // the two lists go together
     for (size_t i = avoided.size(); i-- > 0;) {
-        if (!avoided[i] || avoidedUntil[i] <= now) {
+        if (!avoided[i] || double(avoidedUntil[i]) <= now) {
             avoided.erase(avoided.begin() + std::ptrdiff_t(i));
             avoidedUntil.erase(avoidedUntil.begin() + std::ptrdiff_t(i));
         }
@@ -803,7 +805,7 @@ int32_t Autopilot::ProgressCount(StickmanController& _player) const {
 void Autopilot::Avoid(GameObject* _object, float _seconds) {
     if (!_object || IsAvoided(_object)) return;
     avoided.push_back(Ref<GameObject>(*_object));
-    avoidedUntil.push_back(Now() + double(_seconds));
+    avoidedUntil.push_back(float(Now() + double(_seconds)));
 }
 
 bool Autopilot::IsAvoided(const GameObject* _object) const {

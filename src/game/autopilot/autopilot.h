@@ -86,6 +86,7 @@ public:
     int32_t presses = 0;                  // buttons pressed so far
     bool firstBought = false;             // firstPurchase has been pressed
     std::vector<Ref<GameObject>> avoided; // targets left for a while (unreachable, or no progress)
+    std::vector<float> avoidedUntil;      // game time, seconds, at which each of them is tried again
 
 private:
     // One candidate task: what, about which object, where to go and how near.
@@ -146,7 +147,6 @@ private:
 
     DriveMap map;
     std::function<void(const std::string&)> pressListener;
-    std::vector<double> avoidedUntil;  // game time each avoided target is tried again
     double taskSince = 0.0;            // game time the task began
     double progressAt = 0.0;           // game time of the last progress (nearer, or the task's count moved)
     float bestDistance = 0.0f;         // nearest the vehicle has come to the next corner

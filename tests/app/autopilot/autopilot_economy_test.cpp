@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "autopilot_session.h"
+#include "support/autopilot_session.h"
 #include "economy_watch.h"
 #include "game/autopilot/autopilot.h"
+#include "game/construction/upgrade_handler.h"
 #include "game/player/stickman_controller.h"
 #include "game/processing/blender_script.h"
 #include "platform/physics/collider.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/data/builtin_scene.h"
 #include "platform/data/state_dump.h"
 #include "platform/ui/virtual_joystick.h"
@@ -63,6 +66,8 @@ TEST(AutopilotEconomyTest, FiveMinutesGoFromTheFirstSliceToPanelPurchases) {
     const int32_t startCoins = Player(scene).coins;
     EconomyWatch watch;
     DrivingRules rules;
+    std::vector<std::string> pressed;
+    run.Session().GetAutopilot()->SetPressListener([&](const std::string& _path) { pressed.push_back(_path); });
     watch.Begin(scene);
     run.RunUntil(300.0, [&] {
         watch.Observe(scene);
@@ -92,6 +97,20 @@ TEST(AutopilotEconomyTest, FiveMinutesGoFromTheFirstSliceToPanelPurchases) {
     }
     EXPECT_TRUE(later) << watch.Report();
     EXPECT_TRUE(onPanel) << watch.Report();
+
+    // The only buttons it touched are those of the upgrade panels.
+    const UpgradeHandler* handler = scene.FindObjectOfType<UpgradeHandler>();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_FALSE(pressed.empty());
+    for (const std::string& path : pressed) {
+        const GameObject* button = scene.FindByPath(path);
+        ASSERT_NE(button, nullptr) << path;
+        EXPECT_NE(button->GetComponent<Button>(), nullptr) << path;
+        bool underPanel = false;
+        for (const Ref<CanvasGroup>& panel : {handler->upgradeCanvas, handler->workerCanvas, handler->farmCanvas})
+            underPanel = underPanel || (panel && button->GetTransform().IsChildOf(panel->GetTransform()));
+        EXPECT_TRUE(underPanel) << path;
+    }
 
     EXPECT_GE(watch.SlicesHarvested(), 200);
     EXPECT_GE(watch.SmoothiesMade(), 40);

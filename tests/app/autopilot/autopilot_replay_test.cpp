@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "autopilot_session.h"
+#include "support/autopilot_session.h"
 #include "game/autopilot/autopilot.h"
 #include "game/player/stickman_controller.h"
 #include "platform/data/builtin_scene.h"

@@ -1,5 +1,5 @@
 // Writes the timelines under tests/app/scenarios/ from the scene as it is now:
-//   ORCHARD_RECORD_SCENARIOS=1 ctest -R test_app_autopilot   (or run the test binary)
+//   ORCHARD_RECORD_SCENARIOS=1 build/bin/test_app_replays --gtest_filter=ScenarioRecording.*
 // The autopilot plays until each scenario's point is reached, then lets go of
 // the stick; the recorder (--record-input) writes what it did. Without the
 // variable these cases are skipped; ScenarioTest replays the committed files.
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "autopilot_session.h"
+#include "support/autopilot_session.h"
 #include "game/autopilot/autopilot.h"
 #include "game/construction/build_script.h"
 #include "game/construction/upgrade_handler.h"

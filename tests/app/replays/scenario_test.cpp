@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "autopilot_session.h"
+#include "support/autopilot_session.h"
 #include "scenarios.h"
 
 namespace orchard::test {
@@ -314,6 +314,18 @@ TEST_F(ScenarioTest, RecordInputWritesATimelineThatReplaysTheSameGame) {
     ASSERT_TRUE(run("--input '" + dir + "play.json'", "replay.json")) << err;
     EXPECT_EQ(err, "") << "every recorded event applies in the replay";
     EXPECT_TRUE(GameSnapshots(ReadFile(dir + "live.json")) == GameSnapshots(ReadFile(dir + "replay.json")));
+}
+
+// The autopilot needs a player; a scene without one stops before the first frame.
+TEST_F(ScenarioTest, TheAutopilotInASceneWithoutAPlayerIsAClearFault) {
+    std::ofstream(dir + "empty.json") << "{\"objects\": [{\"name\": \"Rock\"}]}\n";
+    const std::string command = "'" + binary + "' --headless --autopilot --seconds 1 --scene '" + dir + "empty.json' >'" +
+                                dir + "out.txt' 2>'" + dir + "err.txt'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(ReadFile(dir + "err.txt").find("empty.json: --autopilot: the scene has no player (expected an object with a StickmanController)"),
+              std::string::npos)
+        << ReadFile(dir + "err.txt");
 }
 
 }  // namespace

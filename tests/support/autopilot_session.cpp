@@ -1,4 +1,4 @@
-#include "autopilot_session.h"
+#include "support/autopilot_session.h"
 
 #include <nlohmann/json.hpp>
 
