@@ -1,23 +1,12 @@
 #include "construction_fixture.h"
 
-#include "game/harvest/container_script.h"
 #include "game/processing/blender_script.h"
 #include "platform/render/camera.h"
 
 namespace orchard::test {
 
 ConstructionFixture::ConstructionFixture() {
-    scene->MutableSettings().layers = {"Default", "Location", "Water", "Player"};
-    haptics = std::make_shared<RecordingHaptics>();
-    scene->Services().SetHaptics(haptics);
-
-    MakeBox("Ground", "Location", {0, -0.5f, 0}, {70, 1, 70});
-
-    GameObject& ui = scene->CreateObject("MainUI");
-    joystick = &scene->CreateObject("Joystick", &ui).AddComponent<VirtualJoystick>();
-    coinText = &scene->CreateObject("CoinText", &ui).AddComponent<Text>();
-    Text& slices = scene->CreateObject("SlicesText", &ui).AddComponent<Text>();
-    Text& items = scene->CreateObject("ItemsText", &ui).AddComponent<Text>();
+    GameObject& ui = *scene->FindByName("MainUI");
     noticeLabel = &scene->CreateObject("Notice", &ui).AddComponent<Text>();
     notices = &scene->CreateObject("Notices").AddComponent<UIHandler>();
     notices->label = noticeLabel;
@@ -27,41 +16,6 @@ ConstructionFixture::ConstructionFixture() {
     cameraObject->SetTag("MainCamera");
     cameraObject->GetTransform().SetPosition({0, 20, -20});
     cameraObject->AddComponent<Camera>();
-
-    playerObject = &scene->CreateObject("Player");
-    playerObject->SetTag("Player");
-    playerObject->SetLayer(scene->LayerIndex("Player"));
-    Rigidbody& body = playerObject->AddComponent<Rigidbody>();
-    body.SetKinematic(true);
-    body.SetUseGravity(false);
-    BoxCollider& shape = playerObject->AddComponent<BoxCollider>();
-    shape.size = {1.6f, 1.3f, 2.6f};
-    shape.SetCenter({0, 0.7f, 0});
-    player = &playerObject->AddComponent<StickmanController>();
-    GameObject& stickman = scene->CreateObject("Stickman", playerObject);
-    player->anim = &stickman.AddComponent<Animator>();
-    GameObject& itemPlace = scene->CreateObject("ItemPlace", playerObject);
-    GameObject& containerObject = scene->CreateObject("Container", playerObject);
-    ContainerScript& container = containerObject.AddComponent<ContainerScript>();
-    container.sliceTarget = &scene->CreateObject("SliceTarget", &containerObject);
-    auto parts = [&](const char* _name) {
-        std::vector<Ref<GameObject>> list;
-        for (int i = 0; i < 3; ++i)
-            list.emplace_back(&scene->CreateObject(std::string(_name) + std::to_string(i), playerObject));
-        return list;
-    };
-    player->speedObjects = parts("FrontWheels");
-    player->speedBackObjects = parts("BackWheels");
-    player->manipObjects = parts("Manipulator");
-    player->rollerObjects = parts("Roller");
-    player->containerObjects = parts("ContainerModel");
-    player->joystick = joystick;
-    player->coinText = coinText;
-    player->slicesText = &slices;
-    player->itemCounter = &items;
-    player->container = &container;
-    player->itemPlace = &itemPlace;
-    player->stickmanSpeed = 8.0f;
     Place({0, 0, -20});
 
     billTemplate = &scene->CreateTemplate("Money");
@@ -69,17 +23,6 @@ ConstructionFixture::ConstructionFixture() {
     confettiTemplate = &scene->CreateTemplate("Confetti");
     buildingTemplate = &scene->CreateTemplate("Building");
     buildingTemplate->GetTransform().SetLocalScale({2, 2, 2});
-}
-
-GameObject& ConstructionFixture::MakeBox(const std::string& _name, const char* _layer, const Vec3& _position,
-                                         const Vec3& _size, bool _trigger, GameObject* _parent) {
-    GameObject& o = scene->CreateObject(_name, _parent);
-    o.SetLayer(scene->LayerIndex(_layer));
-    o.GetTransform().SetPosition(_position);
-    BoxCollider& box = o.AddComponent<BoxCollider>();
-    box.size = _size;
-    box.SetTrigger(_trigger);
-    return o;
 }
 
 BuildScript& ConstructionFixture::MakeZone(const std::string& _name, BuildType _type, int32_t _price,
@@ -134,11 +77,6 @@ UpgradeScript& ConstructionFixture::MakeUpgradeZone(const std::string& _name, co
     up.capacities = std::move(_capacities);
     up.maxLevel = _maxLevel;
     return up;
-}
-
-void ConstructionFixture::Place(const Vec3& _position, float _headingDegrees) {
-    playerObject->GetTransform().SetPosition(_position);
-    playerObject->GetTransform().SetEuler({0, _headingDegrees, 0});
 }
 
 int ConstructionFixture::Count(const std::string& _name) const {

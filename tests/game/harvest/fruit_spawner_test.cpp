@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "harvest_world.h"
+#include "support/harvest_world.h"
 
 namespace orchard::test {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "harvest_world.h"
+#include "support/harvest_world.h"
 
 namespace orchard::test {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "harvest_world.h"
+#include "support/harvest_world.h"
 #include "platform/physics/collision.h"
 
 namespace orchard::test {

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "platform/core/quat.h"
-#include "player_fixture.h"
+#include "support/player_world.h"
 
 namespace orchard::test {
 namespace {
 
 constexpr float kHalfSqrt2 = 0.70710678f;
 
-class MovementTest : public PlayerFixture {};
+class MovementTest : public PlayerWorld {};
 
 TEST_F(MovementTest, AtRestNothingMovesAndTheHeightIsPinned) {
     Place({2, 0.4f, -3}, 30.0f);

@@ -6,7 +6,7 @@
 
 #include "game/processing/smoothie_script.h"
 #include "game/sales/stall_script.h"
-#include "player_fixture.h"
+#include "support/player_world.h"
 
 namespace orchard::test {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr ItemType S = ItemType::SMOOTHIE;
 constexpr ItemType I = ItemType::ICECREAM;
 
-class StackTest : public PlayerFixture {
+class StackTest : public PlayerWorld {
 protected:
     StackTest() {
         player->manipLevel = 2;  // room for 15

@@ -3,12 +3,12 @@
 #include <ostream>
 #include <string>
 
-#include "player_fixture.h"
+#include "support/player_world.h"
 
 namespace orchard::test {
 namespace {
 
-class WalletTest : public PlayerFixture {
+class WalletTest : public PlayerWorld {
 protected:
     WalletTest() {
         player->coins = 10;
@@ -86,7 +86,7 @@ void PrintTo(const LevelCase& _c, std::ostream* _os) {
     *_os << "speed " << _c.speed << " manip " << _c.manip << " container " << _c.container;
 }
 
-class LevelsTest : public PlayerFixture, public ::testing::WithParamInterface<LevelCase> {};
+class LevelsTest : public PlayerWorld, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(LevelsTest, SceneLevelsApplyAfter0Point1Seconds) {
     const LevelCase c = GetParam();
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelsTest,
                          ::testing::Values(LevelCase{0, 0, 0}, LevelCase{1, 1, 1}, LevelCase{2, 0, 1},
                                            LevelCase{0, 2, 2}, LevelCase{1, 2, 0}));
 
-class LevelRaiseTest : public PlayerFixture {};
+class LevelRaiseTest : public PlayerWorld {};
 
 TEST_F(LevelRaiseTest, EachRaiseAppliesItsLimitsSpeedAndPartsAtOnce) {
     Start();

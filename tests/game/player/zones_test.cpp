@@ -9,7 +9,7 @@
 #include "game/harvest/slice_script.h"
 #include "game/processing/blender_script.h"
 #include "platform/ui/canvas_group.h"
-#include "player_fixture.h"
+#include "support/player_world.h"
 
 namespace orchard::test {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr float kStep = 0.02f;  // one frame = one physics step
 constexpr float kHalfSqrt2 = 0.70710678f;
 
-class StockZoneTest : public PlayerFixture {
+class StockZoneTest : public PlayerWorld {
 protected:
     // A machine whose intake ("Stock") is a trigger box of 6 x 4 x 6 around _at.
     BlenderScript& MakeMachine(const std::string& _name, const Vec3& _at) {
@@ -25,7 +25,7 @@ protected:
         machine.GetTransform().SetPosition(_at + Vec3{0, 0, 5});
         BlenderScript& blender = machine.AddComponent<BlenderScript>();
         blender.maxAmount = 50;
-        GameObject& zone = MakeBox(_name + "Stock", "Default", _at + Vec3{0, 1, 0}, {6, 4, 6}, true, &machine);
+        GameObject& zone = MakeBox(_name + "Stock", "Default", {0, 1, -5}, {6, 4, 6}, true, &machine);
         zone.SetTag("Stock");
         return blender;
     }
@@ -132,7 +132,7 @@ TEST_F(StockZoneTest, LeavingTurnsTheMachineOnEvenWithoutAHandOver) {
     EXPECT_FALSE(empty.on);  // nothing to start with
 }
 
-class PanelZoneTest : public PlayerFixture {
+class PanelZoneTest : public PlayerWorld {
 protected:
     PanelZoneTest() {
         camera = &scene->CreateObject("Camera").AddComponent<CameraController>();

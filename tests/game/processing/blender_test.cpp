@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/harvest/harvest_world.h"
+#include "support/harvest_world.h"
 
 namespace orchard::test {
 namespace {

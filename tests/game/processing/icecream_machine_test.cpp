@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/harvest/harvest_world.h"
+#include "support/harvest_world.h"
 
 namespace orchard::test {
 namespace {

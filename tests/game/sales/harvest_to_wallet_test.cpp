@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "game/harvest/harvest_world.h"
+#include "support/harvest_world.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/stall_script.h"
 #include "game/sales/visitor_script.h"
@@ -17,24 +15,8 @@ namespace {
 class HarvestToWalletTest : public HarvestWorld {
 protected:
     HarvestToWalletTest() {
-        GameObject& fruit = scene->CreateTemplate("strawberry");
-        SphereCollider& trigger = fruit.AddComponent<SphereCollider>();
-        trigger.radius = 0.4f;
-        trigger.SetTrigger(true);
-        ItemScript& item = fruit.AddComponent<ItemScript>();
-        item.juice = &scene->CreateTemplate("Juice");
-        item.slice = MakeSliceTemplate("StrawberrySlices", Color{1, 0.1f, 0.2f, 1}, 2).GetComponent<SliceScript>();
-
-        GameObject& plotObject = scene->CreateObject("StrawberryPlot");
-        plotObject.GetTransform().SetPosition({-12, 0, 10});
-        plot = &plotObject.AddComponent<FruitSpawner>();
-        plot->fruits = {fruit.GetComponent<ItemScript>()};
-        plot->spawnTimer = 1e9f;  // only the first row
-
-        blender = &MakeMachine<BlenderScript>({8, 0, 4}, 10, "Blender");
-        GameObject& stock = MakeBox("Stock", "Default", {0, 1, -3.6f}, {3.2f, 2, 3.2f}, true, &blender->Owner());
-        stock.SetTag("Stock");
-
+        plot = &MakeStrawberryPlot();
+        blender = &MakeBlenderWithIntake();
         MakeSmoothieStall();
     }
 
@@ -68,34 +50,6 @@ protected:
         spawner->maxTimer = 300.0f;
         spawner->maxCount = 6;
         spawner->visitor = v;
-    }
-
-    // Steers towards _point (heights ignored) and releases the stick there.
-    bool DriveTo(const Vec3& _point, float _seconds = 10.0f) {
-        const float c = std::sqrt(0.5f);
-        for (int frame = 0; frame < int(_seconds * 60.0f); ++frame) {
-            Vec3 d = _point - playerObject->GetTransform().Position();
-            d.y = 0;
-            if (d.Length() < 0.15f) {
-                Stick({0, 0});
-                Frames(1);
-                return true;
-            }
-            Vec3 v = d.Normalized();
-            Stick({c * v.x - c * v.z, c * v.x + c * v.z});  // undoes the stick's 45-degree turn
-            Frames(1);
-        }
-        Stick({0, 0});
-        return false;
-    }
-
-    template <class F>
-    bool StepUntil(F _done, float _seconds) {
-        for (int frame = 0; frame < int(_seconds * 60.0f); ++frame) {
-            if (_done()) return true;
-            Frames(1);
-        }
-        return _done();
     }
 
     FruitSpawner* plot = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
-// A small farm built in code for the harvest and processing tests: "Location"
-// ground with "Water" beyond x = 35, the joystick and labels, and the player's
-// vehicle with its container (floor and walls), stack anchor and rollers.
-// Header-only so that both test folders can use it.
+// The player's world (support/player_world.h) with the vehicle's tub (floor
+// and walls), its cutting rollers, and makers of slices, products and machines
+// for the harvest, processing and sales tests.
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,97 +30,35 @@
 #include "platform/services/service_set.h"
 #include "platform/ui/text.h"
 #include "platform/ui/virtual_joystick.h"
-#include "support/scene_fixture.h"
+#include "support/player_world.h"
 
 namespace orchard::test {
 
-class HarvestWorld : public SceneFixture {
+class HarvestWorld : public PlayerWorld {
 protected:
     HarvestWorld() {
-        scene->MutableSettings().layers = {"Default", "Location", "Water", "Player", "Slice"};
-        haptics = std::make_shared<RecordingHaptics>();
-        scene->Services().SetHaptics(haptics);
-
-        MakeBox("Ground", "Location", {0, -0.5f, 0}, {70, 1, 70});
-        MakeBox("Water", "Water", {50, -0.85f, 0}, {30, 1, 70});
-
-        GameObject& ui = scene->CreateObject("MainUI");
-        joystick = &scene->CreateObject("Joystick", &ui).AddComponent<VirtualJoystick>();
-        coinText = &scene->CreateObject("CoinText", &ui).AddComponent<Text>();
-        slicesText = &scene->CreateObject("SlicesText", &ui).AddComponent<Text>();
-        itemCounter = &scene->CreateObject("ItemsText", &ui).AddComponent<Text>();
-
-        playerObject = &scene->CreateObject("Player");
-        playerObject->SetTag("Player");
-        playerObject->SetLayer(scene->LayerIndex("Player"));
-        playerObject->GetTransform().SetPosition({0, 0, -6});
-        body = &playerObject->AddComponent<Rigidbody>();
-        body->SetKinematic(true);
-        body->SetUseGravity(false);
-        BoxCollider& shape = playerObject->AddComponent<BoxCollider>();
-        shape.size = {1.6f, 0.8f, 2.6f};
-        shape.SetCenter({0, 0.4f, 0});
-        player = &playerObject->AddComponent<StickmanController>();
-
-        animator = &scene->CreateObject("Stickman", playerObject).AddComponent<Animator>();
-        itemPlace = &scene->CreateObject("ItemPlace", playerObject);
-        itemPlace->GetTransform().SetLocalPosition({0, 1, -1.5f});
-
-        // The container: a tray on the back of the vehicle, its anchor above the floor.
-        containerObject = &scene->CreateObject("Container", playerObject);
+        // A lower body box, under the container's floor, and the tub on the back.
+        bodyShape->size = {1.6f, 0.8f, 2.6f};
+        bodyShape->SetCenter({0, 0.4f, 0});
         containerObject->GetTransform().SetLocalPosition({0, 0.8f, -0.3f});
-        container = &containerObject->AddComponent<ContainerScript>();
-        sliceTarget = &scene->CreateObject("SliceTarget", containerObject);
+        container = containerObject->GetComponent<ContainerScript>();
+        sliceTarget = container->sliceTarget.Get();
         sliceTarget->GetTransform().SetLocalPosition({0, 0.3f, 0});
-        container->sliceTarget = sliceTarget;
         MakeBox("Floor", "Player", {0, 0.85f, -0.3f}, {1.6f, 0.1f, 1.6f}, false, playerObject);
         MakeBox("WallL", "Player", {-0.85f, 2.4f, -0.3f}, {0.1f, 3.2f, 1.8f}, false, playerObject);
         MakeBox("WallR", "Player", {0.85f, 2.4f, -0.3f}, {0.1f, 3.2f, 1.8f}, false, playerObject);
         MakeBox("WallB", "Player", {0, 2.4f, -1.15f}, {1.8f, 3.2f, 0.1f}, false, playerObject);
         MakeBox("WallF", "Player", {0, 2.4f, 0.55f}, {1.8f, 3.2f, 0.1f}, false, playerObject);
-
-        auto parts = [&](const char* _name) {
-            std::vector<Ref<GameObject>> list;
-            for (int i = 0; i < 3; ++i)
-                list.emplace_back(&scene->CreateObject(std::string(_name) + std::to_string(i), playerObject));
-            return list;
-        };
-        player->speedObjects = parts("FrontWheels");
-        player->speedBackObjects = parts("BackWheels");
-        player->manipObjects = parts("Manipulator");
-        player->containerObjects = parts("ContainerModel");
-        for (int i = 0; i < 3; ++i) {
-            GameObject& r = MakeBox("Roller" + std::to_string(i), "Player", {0, 0.35f, 1.5f}, {1.8f, 0.5f, 0.5f},
-                                    false, playerObject);
-            r.SetTag("Roller");
-            r.AddComponent<RollerScript>().target = container;
-            player->rollerObjects.emplace_back(&r);
+        // The rollers in front cut the fruit they touch.
+        for (const Ref<GameObject>& r : player->rollerObjects) {
+            r->SetLayer(scene->LayerIndex("Player"));
+            r->SetTag("Roller");
+            r->GetTransform().SetLocalPosition({0, 0.35f, 1.5f});
+            r->AddComponent<BoxCollider>().size = {1.8f, 0.5f, 0.5f};
+            r->AddComponent<RollerScript>().target = container;
         }
-
-        player->anim = animator;
-        player->joystick = joystick;
-        player->coinText = coinText;
-        player->slicesText = slicesText;
-        player->itemCounter = itemCounter;
-        player->container = container;
-        player->itemPlace = itemPlace;
-        player->offsetY = 0.45f;
-        player->offsetZ = -0.6f;
-        player->stickmanSpeed = 8.0f;
     }
 
-    GameObject& MakeBox(const std::string& _name, const char* _layer, const Vec3& _local, const Vec3& _size,
-                        bool _trigger = false, GameObject* _parent = nullptr) {
-        GameObject& o = scene->CreateObject(_name, _parent);
-        o.SetLayer(scene->LayerIndex(_layer));
-        o.GetTransform().SetLocalPosition(_local);
-        BoxCollider& box = o.AddComponent<BoxCollider>();
-        box.size = _size;
-        box.SetTrigger(_trigger);
-        return o;
-    }
-
-    void Stick(Vec2 _direction) { joystick->SetDirection(_direction); }
     // Start-up and the player's levels, which arrive 0.1 s later and reset its limits.
     void Begin() {
         Start();
@@ -239,6 +177,61 @@ protected:
         return machine;
     }
 
+    // The strawberry plot at (-12, 0, 10), growing only its first row; each
+    // fruit cuts into three slices.
+    FruitSpawner& MakeStrawberryPlot() {
+        GameObject& fruit = scene->CreateTemplate("strawberry");
+        SphereCollider& trigger = fruit.AddComponent<SphereCollider>();
+        trigger.radius = 0.4f;
+        trigger.SetTrigger(true);
+        ItemScript& item = fruit.AddComponent<ItemScript>();
+        item.juice = &scene->CreateTemplate("Juice");
+        item.slice = MakeSliceTemplate("StrawberrySlices", Color{1, 0.1f, 0.2f, 1}, 2).GetComponent<SliceScript>();
+        GameObject& plotObject = scene->CreateObject("StrawberryPlot");
+        plotObject.GetTransform().SetPosition({-12, 0, 10});
+        FruitSpawner& plot = plotObject.AddComponent<FruitSpawner>();
+        plot.fruits = {fruit.GetComponent<ItemScript>()};
+        plot.spawnTimer = 1e9f;  // only the first row
+        return plot;
+    }
+
+    // The blender at (8, 0, 4) with a line of 10 and its "Stock" intake in front (world z 0.4).
+    BlenderScript& MakeBlenderWithIntake() {
+        BlenderScript& blender = MakeMachine<BlenderScript>({8, 0, 4}, 10, "Blender");
+        MakeBox("Stock", "Default", {0, 1, -3.6f}, {3.2f, 2, 3.2f}, true, &blender.Owner()).SetTag("Stock");
+        return blender;
+    }
+
+    // Steers with the stick towards _point (heights ignored) and releases it
+    // there; false if it was not reached within _seconds.
+    bool DriveTo(const Vec3& _point, float _seconds = 10.0f) {
+        const float c = std::sqrt(0.5f);
+        for (int frame = 0; frame < int(_seconds * 60.0f); ++frame) {
+            Vec3 d = _point - playerObject->GetTransform().Position();
+            d.y = 0;
+            if (d.Length() < 0.15f) {
+                Stick({0, 0});
+                Frames(1);
+                return true;
+            }
+            Vec3 v = d.Normalized();
+            Stick({c * v.x - c * v.z, c * v.x + c * v.z});  // undoes the stick's 45-degree turn
+            Frames(1);
+        }
+        Stick({0, 0});
+        return false;
+    }
+
+    // Steps frames until _done() holds; false if it did not within _seconds.
+    template <class F>
+    bool StepUntil(F _done, float _seconds) {
+        for (int frame = 0; frame < int(_seconds * 60.0f); ++frame) {
+            if (_done()) return true;
+            Frames(1);
+        }
+        return _done();
+    }
+
     // Hands over _count held slices the way the player does: most recent
     // first, each only while the machine has space.
     int HandOver(BlenderScript& _machine, int _count) {
@@ -257,17 +250,6 @@ protected:
         return n;
     }
 
-    std::shared_ptr<RecordingHaptics> haptics;
-    VirtualJoystick* joystick = nullptr;
-    Text* coinText = nullptr;
-    Text* slicesText = nullptr;
-    Text* itemCounter = nullptr;
-    GameObject* playerObject = nullptr;
-    StickmanController* player = nullptr;
-    Rigidbody* body = nullptr;
-    Animator* animator = nullptr;
-    GameObject* itemPlace = nullptr;
-    GameObject* containerObject = nullptr;
     ContainerScript* container = nullptr;
     GameObject* sliceTarget = nullptr;
 };

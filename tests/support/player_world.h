@@ -17,13 +17,16 @@
 namespace orchard::test {
 
 // A 70 x 70 "Location" ground centred at the origin with "Water" beyond its
-// east edge (x > 35), the joystick, the three labels and the player vehicle
-// with its part sets, container and stack anchor, as the built-in scene has them.
-class PlayerFixture : public SceneFixture {
+// east edge (x > 35), the joystick and the three labels, and the player's
+// vehicle at (0, 0, -6): a kinematic body with a 1.6 x 1.3 x 2.6 box, the
+// stickman, the product anchor, the container with its stack anchor and
+// three objects in each part list, as the built-in scene has them.
+class PlayerWorld : public SceneFixture {
 protected:
-    PlayerFixture();
+    PlayerWorld();
 
-    GameObject& MakeBox(const std::string& _name, const char* _layer, const Vec3& _position, const Vec3& _size,
+    // A box collider object at _local in _parent's space (the world's without a parent).
+    GameObject& MakeBox(const std::string& _name, const char* _layer, const Vec3& _local, const Vec3& _size,
                         bool _trigger = false, GameObject* _parent = nullptr);
     void Stick(Vec2 _direction) { joystick->SetDirection(_direction); }
     Vec3 Position() const { return playerObject->GetTransform().Position(); }
@@ -41,6 +44,7 @@ protected:
     GameObject* playerObject = nullptr;
     StickmanController* player = nullptr;
     Rigidbody* body = nullptr;
+    BoxCollider* bodyShape = nullptr;
     Animator* animator = nullptr;
     GameObject* itemPlace = nullptr;
     GameObject* containerObject = nullptr;

@@ -1,11 +1,11 @@
-#include "player_fixture.h"
+#include "support/player_world.h"
 
 #include "game/harvest/container_script.h"
 
 namespace orchard::test {
 
-PlayerFixture::PlayerFixture() {
-    scene->MutableSettings().layers = {"Default", "Location", "Water", "Player"};
+PlayerWorld::PlayerWorld() {
+    scene->MutableSettings().layers = {"Default", "Location", "Water", "Player", "Slice"};
     haptics = std::make_shared<RecordingHaptics>();
     scene->Services().SetHaptics(haptics);
 
@@ -25,13 +25,12 @@ PlayerFixture::PlayerFixture() {
     body = &playerObject->AddComponent<Rigidbody>();
     body->SetKinematic(true);
     body->SetUseGravity(false);
-    BoxCollider& shape = playerObject->AddComponent<BoxCollider>();
-    shape.size = {1.6f, 1.3f, 2.6f};
-    shape.SetCenter({0, 0.7f, 0});
+    bodyShape = &playerObject->AddComponent<BoxCollider>();
+    bodyShape->size = {1.6f, 1.3f, 2.6f};
+    bodyShape->SetCenter({0, 0.7f, 0});
     player = &playerObject->AddComponent<StickmanController>();
 
-    GameObject& stickman = scene->CreateObject("Stickman", playerObject);
-    animator = &stickman.AddComponent<Animator>();
+    animator = &scene->CreateObject("Stickman", playerObject).AddComponent<Animator>();
     itemPlace = &scene->CreateObject("ItemPlace", playerObject);
     itemPlace->GetTransform().SetLocalPosition({0, 1, -1.5f});
     containerObject = &scene->CreateObject("Container", playerObject);
@@ -62,23 +61,23 @@ PlayerFixture::PlayerFixture() {
     player->stickmanSpeed = 8.0f;
 }
 
-GameObject& PlayerFixture::MakeBox(const std::string& _name, const char* _layer, const Vec3& _position,
-                                   const Vec3& _size, bool _trigger, GameObject* _parent) {
+GameObject& PlayerWorld::MakeBox(const std::string& _name, const char* _layer, const Vec3& _local,
+                                 const Vec3& _size, bool _trigger, GameObject* _parent) {
     GameObject& o = scene->CreateObject(_name, _parent);
     o.SetLayer(scene->LayerIndex(_layer));
-    o.GetTransform().SetPosition(_position);
+    o.GetTransform().SetLocalPosition(_local);
     BoxCollider& box = o.AddComponent<BoxCollider>();
     box.size = _size;
     box.SetTrigger(_trigger);
     return o;
 }
 
-void PlayerFixture::Place(const Vec3& _position, float _headingDegrees) {
+void PlayerWorld::Place(const Vec3& _position, float _headingDegrees) {
     playerObject->GetTransform().SetPosition(_position);
     playerObject->GetTransform().SetEuler({0, _headingDegrees, 0});
 }
 
-int PlayerFixture::ShownPart(const std::vector<Ref<GameObject>>& _parts) {
+int PlayerWorld::ShownPart(const std::vector<Ref<GameObject>>& _parts) {
     int shown = -1;
     for (size_t i = 0; i < _parts.size(); ++i) {
         if (!_parts[i]->ActiveSelf()) continue;
