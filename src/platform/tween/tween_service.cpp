@@ -21,17 +21,24 @@ Tween& TweenService::Add(GameObject* _group, const Object& _liveness, float _dur
     return *tweens.back();
 }
 
-Tween& TweenService::Move(Transform& _t, const Vec3& _target, float _duration) {
-    Vec3 from = _t.Position();
+namespace {
+Vec3 Mix(const Vec3& _a, const Vec3& _b, float _k) { return Lerp(_a, _b, _k); }
+Quat Mix(const Quat& _a, const Quat& _b, float _k) { return Slerp(_a, _b, _k); }
+}  // namespace
+
+template <class V, class Set>
+Tween& TweenService::Track(Transform& _t, const V& _from, const V& _target, float _duration, Set _set) {
     Transform* t = &_t;
-    return Add(&_t.Owner(), _t.Owner(), _duration, [t, from, _target](float _k) { t->SetPosition(Lerp(from, _target, _k)); });
+    return Add(&_t.Owner(), _t.Owner(), _duration, [t, _from, _target, _set](float _k) { _set(*t, Mix(_from, _target, _k)); });
+}
+
+Tween& TweenService::Move(Transform& _t, const Vec3& _target, float _duration) {
+    return Track(_t, _t.Position(), _target, _duration, [](Transform& _x, const Vec3& _v) { _x.SetPosition(_v); });
 }
 
 Tween& TweenService::MoveLocal(Transform& _t, const Vec3& _target, float _duration) {
-    Vec3 from = _t.LocalPosition();
-    Transform* t = &_t;
-    return Add(&_t.Owner(), _t.Owner(), _duration,
-               [t, from, _target](float _k) { t->SetLocalPosition(Lerp(from, _target, _k)); });
+    return Track(_t, _t.LocalPosition(), _target, _duration,
+                 [](Transform& _x, const Vec3& _v) { _x.SetLocalPosition(_v); });
 }
 
 Tween& TweenService::MoveY(Transform& _t, float _targetY, float _duration) {
@@ -45,16 +52,12 @@ Tween& TweenService::MoveY(Transform& _t, float _targetY, float _duration) {
 }
 
 Tween& TweenService::Rotate(Transform& _t, const Quat& _target, float _duration) {
-    Quat from = _t.Rotation();
-    Transform* t = &_t;
-    return Add(&_t.Owner(), _t.Owner(), _duration, [t, from, _target](float _k) { t->SetRotation(Slerp(from, _target, _k)); });
+    return Track(_t, _t.Rotation(), _target, _duration, [](Transform& _x, const Quat& _q) { _x.SetRotation(_q); });
 }
 
 Tween& TweenService::RotateLocal(Transform& _t, const Quat& _target, float _duration) {
-    Quat from = _t.LocalRotation();
-    Transform* t = &_t;
-    return Add(&_t.Owner(), _t.Owner(), _duration,
-               [t, from, _target](float _k) { t->SetLocalRotation(Slerp(from, _target, _k)); });
+    return Track(_t, _t.LocalRotation(), _target, _duration,
+                 [](Transform& _x, const Quat& _q) { _x.SetLocalRotation(_q); });
 }
 
 Tween& TweenService::Scale(Transform& _t, float _target, float _duration) {
@@ -62,9 +65,7 @@ Tween& TweenService::Scale(Transform& _t, float _target, float _duration) {
 }
 
 Tween& TweenService::Scale(Transform& _t, const Vec3& _target, float _duration) {
-    Vec3 from = _t.LocalScale();
-    Transform* t = &_t;
-    return Add(&_t.Owner(), _t.Owner(), _duration, [t, from, _target](float _k) { t->SetLocalScale(Lerp(from, _target, _k)); });
+    return Track(_t, _t.LocalScale(), _target, _duration, [](Transform& _x, const Vec3& _v) { _x.SetLocalScale(_v); });
 }
 
 Tween& TweenService::ScaleAxis(Transform& _t, int _axis, float _target, float _duration) {

@@ -56,6 +56,9 @@ public:
     size_t ActiveCount() const { return tweens.size(); }
 
 private:
+    // A tween from _from to _target, handing each value to _set(transform, value).
+    template <class V, class Set>
+    Tween& Track(Transform& _t, const V& _from, const V& _target, float _duration, Set _set);
     Tween& Add(GameObject* _group, const Object& _liveness, float _duration, std::function<void(float)> _apply);
 
     const Ease* ease;
