@@ -1,4 +1,4 @@
-#include "economy_watch.h"
+#include "game/reporting/economy_watch.h"
 
 #include <cstdio>
 
@@ -13,7 +13,7 @@
 #include "game/sales/visitor_script.h"
 #include "platform/scene/scene.h"
 
-namespace orchard::test {
+namespace orchard {
 
 namespace {
 std::pair<uint32_t, uint32_t> KeyOf(const Object& _o) { return {_o.HandleIndex(), _o.HandleGeneration()}; }
@@ -134,4 +134,4 @@ std::string EconomyWatch::Report() const {
     return r;
 }
 
-}  // namespace orchard::test
+}  // namespace orchard

@@ -9,10 +9,8 @@
 #include <vector>
 
 namespace orchard {
-class Scene;
-}
 
-namespace orchard::test {
+class Scene;
 
 // Watches a running game after every frame and notes the milestones of its
 // economy: slices cut, products made, products sold, cash collected, and every
@@ -57,4 +55,4 @@ private:
     std::vector<Milestone> purchases;
 };
 
-}  // namespace orchard::test
+}  // namespace orchard
