@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "game/construction/build_script.h"
-#include "game/construction/upgrade_handler.h"
-#include "game/construction/upgrade_script.h"
 #include "game/harvest/fruit_spawner.h"
 #include "game/harvest/item_script.h"
 #include "game/harvest/slice_script.h"
@@ -61,12 +58,6 @@ void Refresh(const Scene& _scene, std::vector<Ref<T>>& _list, bool _includeInact
     for (T* t : _scene.FindObjectsOfType<T>(_includeInactive)) _list.emplace_back(t);
 }
 
-// Coins for the levels below _level of a panel ladder.
-int64_t Ladder(int32_t _level) {
-    int64_t sum = 0;
-    for (int32_t l = 0; l < _level; ++l) sum += UpgradeHandler::Price(l);
-    return sum;
-}
 }  // namespace
 
 void InvariantWatch::Fail(double _time, const char* _invariant, const std::string& _subject, std::string _figures) {
@@ -94,7 +85,6 @@ std::string InvariantWatch::Describe() const {
 
 void InvariantWatch::Begin(const Scene& _scene) {
     player = _scene.FindObjectOfType<StickmanController>(true);
-    handler = _scene.FindObjectOfType<UpgradeHandler>(true);
     startCoins = player ? player->coins : 0;
     float minX = std::numeric_limits<float>::max(), maxX = -minX, minZ = minX, maxZ = -minX;
     for (const GameObject* o : _scene.Objects()) {
@@ -104,12 +94,8 @@ void InvariantWatch::Begin(const Scene& _scene) {
         minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
     }
     sceneExtent = maxX >= minX ? std::hypot(double(maxX - minX), double(maxZ - minZ)) : 0.0;
+    ledger.Begin(_scene);
     RefreshLists(_scene);
-    // Levels and payments that the scene starts with were not bought in this run.
-    zoneBase = 0;
-    for (Zone& z : zones) zoneBase += (z.spent = ZoneSpent(z));
-    lateZoneSpent = 0;
-    panelBase = PanelLadder();
     nextScan = _scene.GetTime().time;
     Observe(_scene);
 }
@@ -118,44 +104,6 @@ void InvariantWatch::RefreshLists(const Scene& _scene) {
     Refresh(_scene, stalls, true);
     Refresh(_scene, lines, true);
     Refresh(_scene, workers, false);
-    hiredSeen = std::max(hiredSeen, int32_t(workers.size()));
-    for (BuildScript* b : _scene.FindObjectsOfType<BuildScript>(true)) {
-        Ref<BuildScript> ref(b);
-        if (std::any_of(zones.begin(), zones.end(), [&](const Zone& _z) { return _z.ref == ref; })) continue;
-        Zone z;
-        z.ref = ref;
-        const UpgradeScript* u = dynamic_cast<const UpgradeScript*>(b);
-        z.upgrade = u != nullptr;
-        z.firstLevel = u ? u->level : 0;
-        z.firstPrice = b->maxCapacity;
-        z.spent = ZoneSpent(z);
-        // A zone that appears with a building may already hold coins paid
-        // since it appeared; they count as spent late, like a panel level.
-        lateZoneSpent += z.spent;
-        zones.push_back(z);
-    }
-}
-
-int64_t InvariantWatch::ZoneSpent(Zone& _zone) const {
-    const BuildScript* b = _zone.ref.Get();
-    if (!b) return _zone.spent;  // a removed zone keeps what was paid into it
-    int64_t spent = b->capacity;
-    if (const UpgradeScript* u = dynamic_cast<const UpgradeScript*>(b)) {
-        for (int32_t l = _zone.firstLevel; l < u->level; ++l) {
-            const size_t i = size_t(l);
-            spent += l == _zone.firstLevel ? _zone.firstPrice : i < u->capacities.size() ? u->capacities[i] : 250;
-        }
-    }
-    return spent;
-}
-
-int64_t InvariantWatch::PanelLadder() const {
-    int64_t spent = 0;
-    if (const StickmanController* p = player.Get())
-        spent += Ladder(p->speedLevel) + Ladder(p->manipLevel) + Ladder(p->containerLevel);
-    if (const UpgradeHandler* h = handler.Get())
-        spent += Ladder(hiredSeen) + Ladder(h->capacityLevel) + Ladder(h->workerLevel) + Ladder(h->farmLevel);
-    return spent;
 }
 
 void InvariantWatch::Observe(const Scene& _scene) {
@@ -165,6 +113,7 @@ void InvariantWatch::Observe(const Scene& _scene) {
     const bool scan = now + 1e-9 >= nextScan;
     if (scan) {
         RefreshLists(_scene);
+        ledger.Refresh(_scene);
         nextScan = now + scanInterval;
     }
     if (const StickmanController* p = player.Get(); p && p->coins < 0)
@@ -275,10 +224,8 @@ void InvariantWatch::ObserveProducts(double _now, uint64_t _frame, bool _scan) {
 void InvariantWatch::ObserveCoins(double _now, float _dt) {
     const StickmanController* p = player.Get();
     if (!p) return;
-    int64_t paidIn = 0;
-    for (Zone& z : zones) paidIn += (z.spent = ZoneSpent(z));
-    zoneSpent = paidIn - zoneBase;
-    panelSpent = PanelLadder() - panelBase;
+    ledger.Update();
+    const int64_t zoneSpent = ledger.Zones(), panelSpent = ledger.Panels();
     const double window = kCoinWaits * (kCoinStep + double(std::max(maxDt, _dt))) + 1e-6;
     while (!recentArrivals.empty() && _now - recentArrivals.front() > window) recentArrivals.pop_front();
 
@@ -289,7 +236,7 @@ void InvariantWatch::ObserveCoins(double _now, float _dt) {
     c.shortfall = c.expected - c.wallet;
     // The first coin of each cash object comes in at its arrival.
     c.counting = int64_t(recentArrivals.size()) * (kCashWorth - 1);
-    c.lateSpent = panelSpent + lateZoneSpent;
+    c.lateSpent = panelSpent + ledger.FoundLate();
     char b[256];
     auto figures = [&](const CoinCheck& _c) {
         std::snprintf(b, sizeof b,
@@ -304,7 +251,7 @@ void InvariantWatch::ObserveCoins(double _now, float _dt) {
     if (c.shortfall > c.counting) coinChecks.push_back(c);
     // A shortfall beyond the cash still counting in must be explained by a
     // purchase whose level shows up within kPanelLag.
-    const int64_t late = panelSpent + lateZoneSpent;
+    const int64_t late = panelSpent + ledger.FoundLate();
     while (!coinChecks.empty()) {
         CoinCheck& old = coinChecks.front();
         const bool explained = old.shortfall <= old.counting + (late - old.lateSpent);

@@ -7,18 +7,17 @@
 #include <vector>
 
 #include "game/core/item_type.h"
+#include "game/reporting/spending_ledger.h"
 #include "platform/scene/ref.h"
 
 namespace orchard {
 
-class BuildScript;
 class CoinScript;
 class ProductionScript;
 class Scene;
 class SmoothieScript;
 class StallScript;
 class StickmanController;
-class UpgradeHandler;
 class WorkerScript;
 
 // One broken rule of the economy, as first seen.
@@ -69,7 +68,7 @@ public:
     // Figures of the run so far, as the checks count them.
     int64_t StartCoins() const { return startCoins; }
     int64_t CashArrived() const { return cashArrived; }
-    int64_t CoinsSpent() const { return zoneSpent + panelSpent; }
+    int64_t CoinsSpent() const { return ledger.Total(); }
     int64_t ProductsMade(ItemType _type) const { return made[Index(_type)]; }
     int64_t ProductsGiven(ItemType _type) const { return given[Index(_type)]; }
 
@@ -84,18 +83,11 @@ private:
         uint64_t seenFrame = 0;   // last frame it was listed somewhere
         int listings = 0;         // lists holding it this frame
     };
-    struct Zone {
-        Ref<BuildScript> ref;
-        bool upgrade = false;
-        int32_t firstLevel = 0;   // level when first seen
-        int32_t firstPrice = 0;   // price of that level
-        int64_t spent = 0;        // last coins seen paid into it
-    };
     struct CoinCheck {
         double time = 0.0;
         int64_t shortfall = 0;    // expected wallet - wallet
         int64_t counting = 0;     // coins of recently arrived cash that may not be in yet
-        int64_t lateSpent = 0;    // panelSpent + late zone discoveries at the check
+        int64_t lateSpent = 0;    // panel spending and late zone discoveries at the check
         int64_t wallet = 0, expected = 0;
     };
 
@@ -108,8 +100,6 @@ private:
     void ObserveProducts(double _now, uint64_t _frame, bool _scan);
     void ObserveCoins(double _now, float _dt);
     void Scan(const Scene& _scene, double _now);
-    int64_t PanelLadder() const;
-    int64_t ZoneSpent(Zone& _zone) const;
 
     double scanInterval;
     double nextScan = 0.0;
@@ -117,11 +107,10 @@ private:
     float maxDt = 0.0f;
 
     Ref<StickmanController> player;
-    Ref<UpgradeHandler> handler;
     std::vector<Ref<StallScript>> stalls;
     std::vector<Ref<ProductionScript>> lines;
     std::vector<Ref<WorkerScript>> workers;
-    std::vector<Zone> zones;
+    SpendingLedger ledger;
 
     std::unordered_map<uint64_t, Product> products;
     int64_t made[2] = {0, 0};
@@ -132,9 +121,6 @@ private:
     std::deque<double> recentArrivals;        // game times of cash arrivals still counting in
     int64_t cashArrived = 0;
     int64_t startCoins = 0;
-    int64_t zoneSpent = 0, panelSpent = 0, lateZoneSpent = 0;
-    int64_t zoneBase = 0, panelBase = 0;      // paid-in coins and ladder levels the scene starts with
-    int32_t hiredSeen = 0;                    // workers seen so far (they are never let go)
     std::deque<CoinCheck> coinChecks;
 
     std::vector<InvariantFailure> failures;
