@@ -58,6 +58,10 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
             pilot.SetPressListener([r, s](const std::string& _path) { r->Press(s->GetTime().time, _path); });
         }
     }
+    if (_options.autopilot) {
+        invariants = std::make_unique<InvariantWatch>();
+        invariants->Begin(*scene);
+    }
     if (timeline) {
         std::vector<SceneFault> unmet = timeline->Check(*scene);
         for (const SceneFault& f : unmet) _errors.push_back(f.Text());
@@ -74,6 +78,15 @@ void GameSession::Frame(float _dt) {
     // The direction the coming frame reads, whoever set it since the last frame.
     if (recorder) recorder->BeforeFrame(*scene);
     scene->Frame(_dt);
+    if (invariants) invariants->Observe(*scene);
+}
+
+std::vector<InvariantFailure> GameSession::TakeNewFailures() {
+    if (!invariants) return {};
+    const std::vector<InvariantFailure>& all = invariants->Failures();
+    std::vector<InvariantFailure> fresh(all.begin() + std::ptrdiff_t(failuresTaken), all.end());
+    failuresTaken = all.size();
+    return fresh;
 }
 
 Autopilot* GameSession::GetAutopilot() const {

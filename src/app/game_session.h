@@ -7,6 +7,7 @@
 
 #include "app/app_options.h"
 #include "app/timeline_recorder.h"
+#include "game/reporting/invariant_watch.h"
 #include "platform/input/input_timeline.h"
 #include "platform/scene/scene.h"
 
@@ -41,6 +42,10 @@ public:
     const TimelineRecorder* Recorder() const { return recorder.get(); }
     // Writes the --record-input file (when asked for); false with the message in _error.
     bool WriteRecording(std::string& _error) const;
+    // The invariants checked after every frame of an autopilot run, or nullptr.
+    const InvariantWatch* Invariants() const { return invariants.get(); }
+    // Invariant failures found since the last call, for reporting as they happen.
+    std::vector<InvariantFailure> TakeNewFailures();
 
 private:
     std::unique_ptr<Scene> scene;
@@ -50,6 +55,8 @@ private:
     std::unique_ptr<TimelineRecorder> recorder;
     std::string recordPath;
     Ref<GameObject> pilotObject;
+    std::unique_ptr<InvariantWatch> invariants;
+    size_t failuresTaken = 0;
 };
 
 }  // namespace orchard
