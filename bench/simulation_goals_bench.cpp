@@ -79,6 +79,40 @@ FrameTimes TimeFrames(int _frames, F&& _frame) {
     return t;
 }
 
+// Dynamic bodies that are awake, and all dynamic bodies.
+std::pair<int, int> AwakeBodies(Scene& _scene) {
+    int awake = 0, all = 0;
+    for (Rigidbody* b : _scene.FindObjectsOfType<Rigidbody>()) {
+        if (b->IsKinematic()) continue;
+        ++all;
+        awake += b->IsSleeping() ? 0 : 1;
+    }
+    return {awake, all};
+}
+
+// Frames of _scene with the awake share sampled every second.
+template <class F>
+FrameTimes TimeGameFrames(benchmark::State& _state, Scene& _scene, F&& _frame) {
+    FrameTimes t;
+    t.ms.reserve(kMeasuredFrames);
+    double awake = 0, all = 0;
+    int samples = 0;
+    for (int i = 0; i < kMeasuredFrames; ++i) {
+        auto a = Clock::now();
+        _frame();
+        t.ms.push_back(Ms(Clock::now() - a));
+        if (i % 60 == 0) {
+            auto [w, n] = AwakeBodies(_scene);
+            awake += w;
+            all += n;
+            ++samples;
+        }
+    }
+    _state.counters["awake_bodies"] = awake / samples;
+    _state.counters["dynamic_bodies"] = all / samples;
+    return t;
+}
+
 void ReportFrames(benchmark::State& _state, const FrameTimes& _t, double _speedGoal) {
     const double median = _t.Quantile(0.5), p99 = _t.Quantile(0.99), mean = _t.Mean();
     const double speed = 1000.0 * kFrame / mean;
@@ -104,7 +138,7 @@ void BM_GoalFrameStartAutopilot(benchmark::State& _state) {
             _state.SkipWithError("the built-in scene does not open");
             return;
         }
-        FrameTimes t = TimeFrames(kMeasuredFrames, [&] { session.Frame(kFrame); });
+        FrameTimes t = TimeGameFrames(_state, session.GetScene(), [&] { session.Frame(kFrame); });
         ReportFrames(_state, t, kStartSpeedGoal);
         _state.counters["objects"] = double(session.GetScene().ObjectCount());
     }
@@ -120,7 +154,7 @@ void BM_GoalFrameLateGame(benchmark::State& _state) {
     }
     const bench::LateGameCounts before = bench::CountLateGame(*scene);
     for (auto _ : _state) {
-        FrameTimes t = TimeFrames(kMeasuredFrames, [&] { scene->Frame(kFrame); });
+        FrameTimes t = TimeGameFrames(_state, *scene, [&] { scene->Frame(kFrame); });
         ReportFrames(_state, t, kLateSpeedGoal);
     }
     const bench::LateGameCounts after = bench::CountLateGame(*scene);
