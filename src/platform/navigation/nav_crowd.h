@@ -43,6 +43,7 @@ public:
     float RemainingDistance(const NavAgent& _agent) const;
     Vec3 Velocity(const NavAgent& _agent) const;
     int PlacedCount() const;
+    size_t AgentCount() const { return agents.size(); }
 
 private:
     void Reinit(int _capacity);

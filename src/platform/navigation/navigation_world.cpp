@@ -191,6 +191,9 @@ void NavigationWorld::Refresh() {
 
 bool NavigationWorld::HasMesh() const { return impl->mesh != nullptr; }
 
+size_t NavigationWorld::AgentCount() const { return impl->crowd.AgentCount(); }
+int NavigationWorld::PlacedAgentCount() const { return impl->crowd.PlacedCount(); }
+
 bool NavigationWorld::IsUpToDate() const { return !impl->mesh || impl->mesh->IsUpToDate(); }
 
 uint64_t NavigationWorld::TileBuilds() const { return impl->mesh ? impl->mesh->TileBuilds() : 0; }

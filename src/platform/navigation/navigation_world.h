@@ -34,6 +34,9 @@ public:
     bool HasMesh() const;
     // No refresh work is outstanding.
     bool IsUpToDate() const;
+    // Agents registered now, and those of them placed in the crowd.
+    size_t AgentCount() const;
+    int PlacedAgentCount() const;
     int BuildCount() const { return buildCount; }
     int RefreshCount() const { return refreshCount; }
     // Detour tiles built since the last full build.

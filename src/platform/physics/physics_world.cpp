@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "platform/physics/physics_world_impl.h"
 #include "platform/scene/scene.h"
 
@@ -51,5 +53,9 @@ LayerMask PhysicsWorld::Mask(std::initializer_list<const char*> _layerNames) con
 void PhysicsWorld::SetGravity(const Vec3& _g) { impl->SetGravity(_g); }
 
 Vec3 PhysicsWorld::Gravity() const { return impl->gravity; }
+
+size_t PhysicsWorld::BodyCount() const { return impl->bodies.size(); }
+size_t PhysicsWorld::ColliderCount() const { return impl->colliders.size(); }
+size_t PhysicsWorld::WorldObjectCount() const { return size_t(impl->world->getNumCollisionObjects()); }
 
 }  // namespace orchard

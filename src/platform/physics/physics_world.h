@@ -59,6 +59,11 @@ public:
     // A mask of the named layers of the scene; unknown names add nothing.
     LayerMask Mask(std::initializer_list<const char*> _layerNames) const;
 
+    // Bodies and colliders registered now, and the objects in Bullet's world.
+    size_t BodyCount() const;
+    size_t ColliderCount() const;
+    size_t WorldObjectCount() const;
+
     void SetGravity(const Vec3& _g);
     Vec3 Gravity() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,9 @@ public:
     void Register(Object& _object);
     // Makes every handle to the object stale; the slot is free for reuse.
     void Release(Object& _object);
+    // Slots ever handed out (live objects and free slots) and those in use now.
+    size_t SlotCount() const { return entries.size() - 1; }
+    size_t UsedSlotCount() const { return entries.size() - 1 - freeSlots.size(); }
     Object* Resolve(uint32_t _index, uint32_t _generation) const {
         if (_index >= entries.size()) return nullptr;
         const Entry& e = entries[_index];

@@ -68,6 +68,8 @@ public:
     // Every live object in creation order (templates excluded).
     const std::vector<GameObject*>& Objects() const { return objects; }
     size_t ObjectCount() const { return objects.size(); }
+    // Objects held in storage: live ones, templates and removed ones not yet reclaimed.
+    size_t StoredObjectCount() const { return storage.size(); }
 
     // Layers by name; 0 is "Default".
     int LayerIndex(std::string_view _name) const;  // -1 when unknown

@@ -100,6 +100,12 @@ size_t Scheduler::RoutineCount(const Component& _owner) const {
     return n;
 }
 
+size_t Scheduler::RoutineCount() const {
+    size_t n = 0;
+    for (const Entry& e : entries) n += e.routine && !e.dead;
+    return n;
+}
+
 void Scheduler::RunDue() {
     const double now = clock->time + kDueSlack;
     std::vector<size_t> due;

@@ -33,6 +33,8 @@ public:
     void RunDue();
     size_t PendingCount() const;
     size_t RoutineCount(const Component& _owner) const;
+    // Routines of every owner waiting to resume (PendingCount less the delayed calls).
+    size_t RoutineCount() const;
 
 private:
     struct Entry {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orchard {
+
+class Scene;
+
+// A 64-bit fingerprint of a running scene: the game time and frame count, and
+// for every live object in creation order its name, tag, layer, active flag,
+// local placement and every component with all its fields (the same walk as
+// StateDump). Two runs that hash alike frame for frame played the same game.
+// References count by the path of what they point at, so runs in one process
+// (whose handle slots differ) compare with runs in another. Floats count by
+// value (-0 as 0, every NaN alike). Allowed between frames.
+class StateHash {
+public:
+    static uint64_t Of(const Scene& _scene);
+};
+
+}  // namespace orchard
