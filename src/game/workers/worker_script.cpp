@@ -222,7 +222,9 @@ void WorkerScript::RemoveItem(StallScript& _stall) {
     for (const Ref<SmoothieScript>& r : rest)
         if (SmoothieScript* p = r.Get()) AddItem(*p);
 
-    if (!items.empty())
+    // The next product goes over after another full wait, but only if this
+    // stall sells one of the kinds left; otherwise they are taken elsewhere.
+    if (!items.empty() && CanDeliverTo(_stall))
         workTimer = maxWorkTimer;
     else
         FindStation();

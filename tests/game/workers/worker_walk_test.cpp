@@ -203,6 +203,43 @@ TEST_F(WorkerWalkTest, AStallThatFillsDuringTheWaitKeepsTheProductsAndSendsTheWo
     for (auto& r : nearStall.items) EXPECT_NE(r.Get(), &a);
 }
 
+// A worker carrying an ice cream and a smoothie goes first to the nearest
+// stall that takes either. Once that stall has had all it sells, the worker
+// must move on with the rest instead of waiting there for ever.
+TEST_F(WorkerWalkTest, ProductsTheStallDoesNotSellAreTakenOnToAnotherStall) {
+    const auto S = ItemType::SMOOTHIE;
+    const auto I = ItemType::ICECREAM;
+    const struct {
+        const char* name;
+        std::vector<ItemType> nearSells;
+        int onNear;  // products the near stall ends up with
+    } cases[] = {
+        {"the near stall sells only ice cream", {I}, 1},
+        {"the near stall sells only smoothies", {S}, 1},
+        {"the near stall sells both", {S, I}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        WorkerScript& w = MakeWorker({0, 0, 0});
+        StallScript& nearStall = MakeStall({-8, 0, 0}, c.nearSells, 6, "Near");
+        StallScript& farStall = MakeStall({20, 0, 0}, {S, I}, 6, "Far");
+        Build();
+        w.SetLevel(0, 1);
+        SmoothieScript& ice = MakeProduct(I, {0, 0, 0});
+        SmoothieScript& smoothie = MakeProduct(S, {0, 0, 0});
+        w.AddItem(ice);
+        w.AddItem(smoothie);
+        Frames(1);
+        ASSERT_EQ(w.stall.Get(), &nearStall);
+        ASSERT_TRUE(RunUntil([&] { return w.items.empty(); }, 30.0f));
+        EXPECT_EQ(ice.state, ItemState::PRODUCTION);
+        EXPECT_EQ(smoothie.state, ItemState::PRODUCTION);
+        EXPECT_EQ(int(nearStall.items.size()), c.onNear);
+        EXPECT_EQ(int(farStall.items.size()), 2 - c.onNear);
+    }
+}
+
 TEST_F(WorkerWalkTest, AProductTakenByTheWorkerIsNeverPickedUpByItAgain) {
     WorkerScript& w = MakeWorker({0, 0, 0});
     ProductionScript& line = MakeLine({6, 0, 0}, 1);
