@@ -178,7 +178,7 @@ void InvariantWatch::ObserveProducts(double _now, uint64_t _frame, bool _scan) {
     for (auto it = products.begin(); it != products.end();) {
         Product& p = it->second;
         const SmoothieScript* s = p.ref.Get();
-        const std::string subject = "product " + std::to_string(it->first);
+        auto subject = [&] { return "product " + std::to_string(it->first); };
         if (!s) {
             if (p.place == Place::HANDOVER) {
                 ++given[Index(p.type)];
@@ -186,13 +186,13 @@ void InvariantWatch::ObserveProducts(double _now, uint64_t _frame, bool _scan) {
                 char b[160];
                 std::snprintf(b, sizeof b, "a %s left the scene while %s (there since %.2f s), not handed to a visitor",
                               KindName(p.type), PlaceName(int(p.place)), p.since);
-                Fail(_now, kNothingLost, subject, b);
+                Fail(_now, kNothingLost, subject(), b);
             }
             it = products.erase(it);
             continue;
         }
         if (p.seenFrame == _frame && p.listings > 1) {
-            Fail(_now, kNothingLost, subject,
+            Fail(_now, kNothingLost, subject(),
                  std::string("a ") + KindName(p.type) + " is in " + std::to_string(p.listings) + " lists at once");
         } else if (p.seenFrame != _frame) {
             // In no list: handed to a visitor when the stall let it go; anywhere
