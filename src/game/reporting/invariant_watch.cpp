@@ -26,9 +26,9 @@ namespace {
 // at least one frame long.
 constexpr double kCoinStep = 0.05;
 constexpr int kCoinWaits = 4;
-// A panel purchase takes the price at the press and applies its level when the
-// button's tilt completes (0.25 s); the watch sees a new worker at its next scan.
-constexpr double kPanelLag = 1.5;
+// A zone that comes with a building is found at the next scan, with whatever
+// was paid into it since.
+constexpr double kLateLag = 1.5;
 // A product handed to a visitor flies 0.25 s and shrinks 0.25 s, then goes.
 constexpr double kHandoverLimit = 2.0;
 // A visitor cheers 2 s before it walks away.
@@ -236,7 +236,7 @@ void InvariantWatch::ObserveCoins(double _now, float _dt) {
     c.shortfall = c.expected - c.wallet;
     // The first coin of each cash object comes in at its arrival.
     c.counting = int64_t(recentArrivals.size()) * (kCashWorth - 1);
-    c.lateSpent = panelSpent + ledger.FoundLate();
+    c.lateSpent = ledger.FoundLate();
     char b[256];
     auto figures = [&](const CoinCheck& _c) {
         std::snprintf(b, sizeof b,
@@ -249,9 +249,9 @@ void InvariantWatch::ObserveCoins(double _now, float _dt) {
     };
     if (c.shortfall < 0) Fail(_now, kCoinsAccounted, "surplus", "more coins than earned: " + figures(c));
     if (c.shortfall > c.counting) coinChecks.push_back(c);
-    // A shortfall beyond the cash still counting in must be explained by a
-    // purchase whose level shows up within kPanelLag.
-    const int64_t late = panelSpent + ledger.FoundLate();
+    // A shortfall beyond the cash still counting in must be explained by
+    // payments into a zone that the next scans find.
+    const int64_t late = ledger.FoundLate();
     while (!coinChecks.empty()) {
         CoinCheck& old = coinChecks.front();
         const bool explained = old.shortfall <= old.counting + (late - old.lateSpent);
@@ -259,7 +259,7 @@ void InvariantWatch::ObserveCoins(double _now, float _dt) {
             coinChecks.pop_front();
             continue;
         }
-        if (_now - old.time <= kPanelLag) break;
+        if (_now - old.time <= kLateLag) break;
         Fail(old.time, kCoinsAccounted, "shortfall", "coins missing from the wallet: " + figures(old));
         coinChecks.pop_front();
     }

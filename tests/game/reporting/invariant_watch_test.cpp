@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "game/autopilot/autopilot.h"
+#include "game/construction/upgrade_handler.h"
 #include "game/harvest/fruit_spawner.h"
 #include "game/harvest/item_script.h"
 #include "game/player/stickman_controller.h"
@@ -163,6 +167,54 @@ TEST(InvariantWatchTest, ACoinSurplusNamesTheWalletAndTheExpectedCoins) {
     EXPECT_NE(figures.find("wallet " + std::to_string(expected + 11) + ", expected " + std::to_string(expected)),
               std::string::npos)
         << figures;
+}
+
+// The farm scene with a wallet that starts full.
+std::string RichScene(int32_t _coins) {
+    const char* dir = std::getenv("ORCHARD_SOURCE_DIR");
+    std::ifstream in(std::string(dir ? dir : ".") + "/assets/scenes/farm.json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& _objects) {
+        for (nlohmann::json& o : _objects) {
+            if (o.contains("components"))
+                for (nlohmann::json& c : o["components"])
+                    if (c["type"] == "StickmanController") c["coins"] = _coins;
+            if (o.contains("children")) walk(o["children"]);
+        }
+    };
+    walk(scene["objects"]);
+    const std::string path = ::testing::TempDir() + "invariant_watch_rich_farm.json";
+    std::ofstream(path) << scene.dump();
+    return path;
+}
+
+// Two presses of a worker or farm button within the button's tilt are both
+// charged the price from before the first took effect; that is the game's
+// rule, so the coins stay accounted for.
+TEST(InvariantWatchTest, AQuickSecondPressAtTheOldPriceIsNoFailure) {
+    using Press = void (UpgradeHandler::*)(GameObject&);
+    const Press presses[] = {&UpgradeHandler::SpawnWorker, &UpgradeHandler::UpgradeFarms,
+                             &UpgradeHandler::UpgradeWorkers, &UpgradeHandler::UpgradeCapacity};
+    const std::string scenePath = RichScene(2000);
+    for (Press press : presses) {
+        AppOptions options = AutopilotSession::Options(2);
+        options.scenePath = scenePath;
+        AutopilotSession run(options);
+        ASSERT_TRUE(run.Ok()) << run.Errors();
+        Scene& scene = run.GetScene();
+        scene.RemoveComponent(*run.Session().GetAutopilot());
+        run.RunUntil(1.5);
+        UpgradeHandler& handler = *scene.FindObjectOfType<UpgradeHandler>(true);
+        GameObject& button = scene.CreateObject("Button");
+        (handler.*press)(button);
+        run.RunUntil(1.6);
+        (handler.*press)(button);
+        run.RunUntil(3.0);
+        const InvariantWatch& watch = *run.Session().Invariants();
+        EXPECT_EQ(Player(scene).coins, 1500) << "both presses cost the first level's 250";
+        EXPECT_EQ(watch.CoinsSpent(), 500);
+        EXPECT_TRUE(watch.Holds()) << watch.Describe();
+    }
 }
 
 }  // namespace
