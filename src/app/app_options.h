@@ -32,6 +32,8 @@ struct AppOptions {
     std::string screenshotPath;       // --screenshot FILE
     bool autopilot = false;           // --autopilot: the autopilot plays (window, headless, screenshot)
     std::string recordPath;           // --record-input FILE: the autopilot's joystick and presses as a timeline
+    std::string reportPath;           // --report FILE: the economy of a headless autopilot run as an HTML page
+    std::string reportJsonPath;       // --report-json FILE: the same figures as JSON
 };
 
 }  // namespace orchard

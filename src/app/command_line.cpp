@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace orchard {
 
@@ -95,6 +96,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "  orchard --headless --seconds 10 --seed 1\n"
         "  orchard --headless --seconds 30 --input walk.json --dump-state state.json --dump-at 0,10,30\n"
         "  orchard --headless --autopilot --seconds 600 --record-input play.json\n"
+        "  orchard --headless --autopilot --seconds 1800 --report economy.html --report-json economy.json\n"
         "  orchard --validate-scene assets/scenes/farm.json");
 
     std::string seed, seconds, dt, dumpAt, window;
@@ -115,6 +117,12 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_flag("--autopilot", _options.autopilot, "Let the autopilot play: it steers the joystick and presses the panel buttons");
     app.add_option("--record-input", _options.recordPath,
                    "Write the autopilot's joystick directions and button presses as an input timeline for --input")
+        ->type_name("FILE");
+    app.add_option("--report", _options.reportPath,
+                   "Write the economy of a --headless --autopilot run as an HTML page: milestones, totals, plots")
+        ->type_name("FILE");
+    app.add_option("--report-json", _options.reportJsonPath,
+                   "Write the figures of the economy report as JSON (with --headless --autopilot)")
         ->type_name("FILE");
 
     try {
@@ -179,6 +187,15 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
             if (!_options.autopilot) throw BadValue("--record-input FILE records the autopilot's play and needs --autopilot");
             Writable("--record-input", _options.recordPath);
         }
+        for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--report", _options.reportPath},
+                                           {"--report-json", _options.reportJsonPath}}) {
+            if (path.empty()) continue;
+            if (!headless || !_options.autopilot)
+                throw BadValue(std::string(option) + " FILE reports an autopilot run and needs --headless --autopilot");
+            Writable(option, path);
+        }
+        if (!_options.reportPath.empty() && _options.reportPath == _options.reportJsonPath)
+            throw BadValue("--report and --report-json name the same file " + _options.reportPath + " (expected two files)");
         if (!_options.scenePath.empty()) Readable("--scene", _options.scenePath);
         if (validate) Readable("--validate-scene", _options.validatePath);
         if (!_options.inputPath.empty()) Readable("--input", _options.inputPath);

@@ -58,6 +58,8 @@ int RunWindowed(const AppOptions& _options) {
     loop.SetStepFunction([&](float _dt) {
         session.Frame(_dt);
         for (const std::string& p : session.TakeInputProblems()) std::fprintf(stderr, "%s\n", p.c_str());
+        for (const InvariantFailure& f : session.TakeNewFailures())
+            std::fprintf(stderr, "orchard: invariant failed at %.2f s: %s: %s\n", f.time, f.invariant.c_str(), f.figures.c_str());
     });
     loop.Run();
     if (loop.FramesRun() > 0)
