@@ -22,7 +22,7 @@ TEST(TimelineRecorderTest, WritesATimelineThatReadsBackExactly) {
     double pressedAt = -1.0;
     for (size_t i = 0; i < std::size(values); ++i) {
         stick.SetDirection(values[i]);
-        recorder.BeforeFrame(scene);
+        recorder.BeforeFrame(scene, 1.0f / 60.0f);
         // Only changes are written; the first frame's rest is the joystick's own.
         if (i != 1) expected.push_back({scene.GetTime().time, stick.Direction()});
         if (i == 3) {
