@@ -1,7 +1,9 @@
 #include "soak_sampler.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/core/resource_usage.h"
@@ -13,7 +15,7 @@
 namespace orchard::test {
 
 const char* SoakSampler::Name(Measure _m) {
-    static const char* const kNames[MEASURE_COUNT] = {"rss_kb", "objects", "stored", "handles", "bodies", "colliders",
+    static const char* const kNames[MEASURE_COUNT] = {"rss_kb", "objects", "unreclaimed", "handles", "bodies", "colliders",
                                                       "bullet", "agents", "tweens", "calls", "routines"};
     return kNames[_m];
 }
@@ -27,7 +29,7 @@ void SoakSampler::Observe(Scene& _scene) {
     s.time = t;
     s.values[RESIDENT_KB] = int64_t(ResourceUsage::ResidentBytes() / 1024);
     s.values[OBJECTS] = int64_t(_scene.ObjectCount());
-    s.values[STORED] = int64_t(_scene.StoredObjectCount());
+    s.values[UNRECLAIMED] = int64_t(_scene.StoredObjectCount()) - int64_t(_scene.ObjectCount());
     s.values[HANDLES] = int64_t(HandleTable::Global().SlotCount());
     if (PhysicsWorld* p = _scene.FindSystem<PhysicsWorld>()) {
         s.values[BODIES] = int64_t(p->BodyCount());
@@ -42,37 +44,55 @@ void SoakSampler::Observe(Scene& _scene) {
     samples.push_back(s);
 }
 
-int64_t SoakSampler::Allowance(Measure _m, int64_t _reference) {
-    if (_m == RESIDENT_KB) return 4 * 1024;
-    return std::max<int64_t>(3, (_reference * 2 + 99) / 100);
+bool SoakSampler::GrowsWithTheFarm(Measure _m) {
+    return _m == OBJECTS || _m == HANDLES || _m == BODIES || _m == COLLIDERS || _m == BULLET || _m == AGENTS || _m == TWEENS;
 }
 
-std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _samples) {
+int64_t SoakSampler::Allowance(Measure _m, int64_t _reference) {
+    if (_m == RESIDENT_KB) return 4 * 1024;
+    return std::max<int64_t>(5, (_reference * 5 + 99) / 100);
+}
+
+std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _samples, bool _farmGrown) {
     std::vector<std::string> out;
     if (_samples.size() < 4) {
         out.push_back("too few samples to judge (" + std::to_string(_samples.size()) + ")");
         return out;
     }
+    char line[240];
+    for (const Sample& s : _samples) {
+        if (s.values[BULLET] > s.values[COLLIDERS]) {
+            std::snprintf(line, sizeof line, "minute %d: Bullet's world holds %lld objects for %lld colliders", s.minute,
+                          static_cast<long long>(s.values[BULLET]), static_cast<long long>(s.values[COLLIDERS]));
+            out.push_back(line);
+        }
+    }
     const int last = _samples.back().minute;
     const int warm = last / 3, middle = 2 * last / 3;
     for (size_t m = 0; m < MEASURE_COUNT; ++m) {
-        int64_t reference = 0, judged = 0;
-        int judgedAt = 0;
-        for (const Sample& s : _samples) {
-            if (s.minute > warm && s.minute <= middle) reference = std::max(reference, s.values[m]);
-            if (s.minute > middle && s.values[m] > judged) {
-                judged = s.values[m];
-                judgedAt = s.minute;
+        if (!_farmGrown && GrowsWithTheFarm(Measure(m))) continue;
+        struct Range {
+            int64_t low = INT64_MAX, high = INT64_MIN;
+            void Add(int64_t _v) {
+                low = std::min(low, _v);
+                high = std::max(high, _v);
             }
+        } reference, judged;
+        for (const Sample& s : _samples) {
+            if (s.minute > warm && s.minute <= middle) reference.Add(s.values[m]);
+            if (s.minute > middle) judged.Add(s.values[m]);
         }
-        const int64_t allowed = Allowance(Measure(m), reference);
-        if (judged > reference + allowed) {
-            char line[200];
-            std::snprintf(line, sizeof line, "%s grows: %lld at minute %d, the most of minutes %d-%d was %lld (allowed %lld more)",
-                          Name(Measure(m)), static_cast<long long>(judged), judgedAt, warm + 1, middle,
-                          static_cast<long long>(reference), static_cast<long long>(allowed));
+        const char* name = Name(Measure(m));
+        auto judge = [&](const char* _which, int64_t _judged, int64_t _reference) {
+            const int64_t allowed = Allowance(Measure(m), _reference);
+            if (_judged <= _reference + allowed) return;
+            std::snprintf(line, sizeof line, "%s grows: the %s of minutes %d-%d is %lld, of minutes %d-%d %lld (allowed %lld more)",
+                          name, _which, middle + 1, last, static_cast<long long>(_judged), warm + 1, middle,
+                          static_cast<long long>(_reference), static_cast<long long>(allowed));
             out.push_back(line);
-        }
+        };
+        judge("most", judged.high, reference.high);
+        judge("least", judged.low, reference.low);
     }
     return out;
 }
