@@ -80,6 +80,10 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
         }
         *hashLog << "# frame game_time state_hash\n";
     }
+    if (_options.autopilot) {
+        invariants = std::make_unique<InvariantWatch>();
+        invariants->Begin(*scene);
+    }
     if (timeline) {
         std::vector<SceneFault> unmet = timeline->Check(*scene);
         for (const SceneFault& f : unmet) _errors.push_back(f.Text());
@@ -103,6 +107,15 @@ void GameSession::Frame(float _dt) {
     // decision alike), so that a game and the replay of its input hash alike.
     if (hashLog) LogHash();
     scene->Frame(_dt);
+    if (invariants) invariants->Observe(*scene);
+}
+
+std::vector<InvariantFailure> GameSession::TakeNewFailures() {
+    if (!invariants) return {};
+    const std::vector<InvariantFailure>& all = invariants->Failures();
+    std::vector<InvariantFailure> fresh(all.begin() + std::ptrdiff_t(failuresTaken), all.end());
+    failuresTaken = all.size();
+    return fresh;
 }
 
 void GameSession::LogHash() {

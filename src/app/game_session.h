@@ -8,6 +8,7 @@
 
 #include "app/app_options.h"
 #include "app/timeline_recorder.h"
+#include "game/reporting/invariant_watch.h"
 #include "platform/input/input_timeline.h"
 #include "platform/scene/scene.h"
 
@@ -51,6 +52,10 @@ public:
     // game time and the StateHash (the autopilot left out) of the state that
     // the next frame starts from, input given since included.
     bool WriteRecording(std::string& _error);
+    // The invariants checked after every frame of an autopilot run, or nullptr.
+    const InvariantWatch* Invariants() const { return invariants.get(); }
+    // Invariant failures found since the last call, for reporting as they happen.
+    std::vector<InvariantFailure> TakeNewFailures();
 
 private:
     std::unique_ptr<Scene> scene;
@@ -64,6 +69,8 @@ private:
     bool hashFinished = false;
     Ref<GameObject> pilotObject;
     void LogHash();
+    std::unique_ptr<InvariantWatch> invariants;
+    size_t failuresTaken = 0;
 };
 
 }  // namespace orchard

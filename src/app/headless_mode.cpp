@@ -61,6 +61,18 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     _out << "orchard: " << session.SceneFile() << ": " << line << "\n";
     if (const TimelineRecorder* r = session.Recorder())
         _out << "orchard: recorded " << r->EventCount() << " input events to " << _options.recordPath << "\n";
+    if (const InvariantWatch* w = session.Invariants(); w && !w->Holds()) {
+        for (const InvariantFailure& f : w->Failures()) {
+            char at[48];
+            std::snprintf(at, sizeof at, "%.2f s", f.time);
+            _err << "orchard: invariant failed at " << at << ": " << f.invariant << ": " << f.figures;
+            if (f.repeats > 0) _err << " (found again " << f.repeats << " times)";
+            _err << "\n";
+        }
+        _err << "orchard: " << w->Failures().size() << " invariant " << (w->Failures().size() == 1 ? "failure" : "failures")
+             << "\n";
+        return 1;
+    }
     return 0;
 }
 

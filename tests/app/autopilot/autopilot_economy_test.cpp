@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "support/autopilot_session.h"
-#include "economy_watch.h"
+#include "game/reporting/economy_watch.h"
 #include "game/autopilot/autopilot.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/player/stickman_controller.h"

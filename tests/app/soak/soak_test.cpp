@@ -13,6 +13,7 @@
 
 #include "game/autopilot/autopilot.h"
 #include "game/player/stickman_controller.h"
+#include "game/reporting/invariant_watch.h"
 #include "soak_sampler.h"
 #include "support/autopilot_session.h"
 
@@ -60,6 +61,9 @@ TEST(SoakTest, NothingGrowsAfterTheWarmUp) {
     }
 
     ASSERT_EQ(sampler.Samples().size(), size_t(minutes + 1));
+    const InvariantWatch* invariants = run.Session().Invariants();
+    ASSERT_NE(invariants, nullptr);
+    EXPECT_TRUE(invariants->Holds()) << invariants->Describe();
     // The game was played, not idled: the autopilot bought things on the panels.
     EXPECT_GT(run.Session().GetAutopilot()->presses, 0);
     const std::vector<std::string> growth = sampler.Growth();

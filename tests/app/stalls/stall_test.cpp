@@ -1,6 +1,7 @@
 // One long frame in the middle of play (the app was stalled or sent to the
-// background) must leave the game sound: the frame is clamped to the scene's
-// longest frame, so game time moves on by that much only, no body tunnels
+// background) must leave the game sound: every invariant of the economy holds,
+// the frame is clamped to the scene's longest frame, so game time moves on by
+// that much only, no body tunnels
 // through the ground or is flung off the farm, no worker is scattered off the
 // navigation mesh, and a stall longer than the clamp plays exactly as a frame
 // of the clamp's length. A frame of no number at all is a frame of no duration.
@@ -15,6 +16,7 @@
 
 #include "game/autopilot/autopilot.h"
 #include "game/construction/upgrade_handler.h"
+#include "game/reporting/invariant_watch.h"
 #include "platform/data/state_hash.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/rigidbody.h"
@@ -100,6 +102,10 @@ TEST_P(StallTest, PlayGoesOnSoundAfterOneLongFrame) {
     const float expected = c.seconds > 0.0f ? std::min(c.seconds, maxFrame) : 0.0f;
     EXPECT_EQ(run.timeAfter, run.timeBefore + double(expected));
     EXPECT_TRUE(run.watch.Faults().empty()) << run.watch.Faults().size() << " faults:\n" << run.watch.Report();
+    // The game's own rules (wallet, coins accounted, nothing lost, no leak, finite transforms), every frame.
+    const InvariantWatch* invariants = run.session->Session().Invariants();
+    ASSERT_NE(invariants, nullptr);
+    EXPECT_TRUE(invariants->Holds()) << invariants->Describe();
     // The watch really looked at bodies and at a walking worker.
     EXPECT_GE(run.workers, 1u) << "no worker was hired before the stall";
     EXPECT_GT(run.watch.AgentsSeen(), 1000u);

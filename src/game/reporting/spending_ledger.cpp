@@ -1,0 +1,87 @@
+#include "game/reporting/spending_ledger.h"
+
+#include <algorithm>
+
+#include "game/construction/build_script.h"
+#include "game/construction/upgrade_handler.h"
+#include "game/construction/upgrade_script.h"
+#include "game/player/stickman_controller.h"
+#include "game/workers/worker_script.h"
+#include "platform/scene/scene.h"
+
+namespace orchard {
+
+namespace {
+constexpr int32_t kFallbackPrice = 250;  // a machine level without an entry in capacities
+
+// Coins for the levels below _level of a panel ladder.
+int64_t LadderTo(int32_t _level) {
+    int64_t sum = 0;
+    for (int32_t l = 0; l < _level; ++l) sum += UpgradeHandler::Price(l);
+    return sum;
+}
+}  // namespace
+
+void SpendingLedger::Begin(const Scene& _scene) {
+    player = _scene.FindObjectOfType<StickmanController>(true);
+    handler = _scene.FindObjectOfType<UpgradeHandler>(true);
+    zones.clear();
+    hired = 0;
+    Refresh(_scene);
+    hiredBase = hired;
+    zoneBase = 0;
+    for (Zone& z : zones) zoneBase += z.paid;
+    foundLate = 0;
+    panelBase = 0;
+    panelBase = Ladder();
+    Update();
+}
+
+void SpendingLedger::Refresh(const Scene& _scene) {
+    for (BuildScript* b : _scene.FindObjectsOfType<BuildScript>(true)) {
+        Ref<BuildScript> ref(b);
+        if (std::any_of(zones.begin(), zones.end(), [&](const Zone& _z) { return _z.ref == ref; })) continue;
+        Zone z;
+        z.ref = ref;
+        const UpgradeScript* u = dynamic_cast<const UpgradeScript*>(b);
+        z.firstLevel = u ? u->level : 0;
+        z.firstPrice = b->maxCapacity;
+        z.paid = Paid(z);
+        foundLate += z.paid;
+        zones.push_back(z);
+    }
+    // Hired workers stay; WorkerCount is the same walk, so it is read here only.
+    if (const UpgradeHandler* h = handler.Get()) hired = std::max(hired, h->WorkerCount());
+}
+
+int64_t SpendingLedger::Paid(Zone& _zone) {
+    const BuildScript* b = _zone.ref.Get();
+    if (!b) return _zone.paid;  // a removed zone keeps what was paid into it
+    int64_t paid = b->capacity;
+    if (const UpgradeScript* u = dynamic_cast<const UpgradeScript*>(b)) {
+        for (int32_t l = _zone.firstLevel; l < u->level; ++l) {
+            const size_t i = size_t(l);
+            paid += l == _zone.firstLevel ? _zone.firstPrice
+                                          : i < u->capacities.size() ? u->capacities[i] : kFallbackPrice;
+        }
+    }
+    return paid;
+}
+
+int64_t SpendingLedger::Ladder() const {
+    int64_t spent = 0;
+    if (const StickmanController* p = player.Get())
+        spent += LadderTo(p->speedLevel) + LadderTo(p->manipLevel) + LadderTo(p->containerLevel);
+    if (const UpgradeHandler* h = handler.Get())
+        spent += LadderTo(hired) + LadderTo(h->capacityLevel) + LadderTo(h->workerLevel) + LadderTo(h->farmLevel);
+    return spent;
+}
+
+void SpendingLedger::Update() {
+    int64_t paid = 0;
+    for (Zone& z : zones) paid += (z.paid = Paid(z));
+    zoneSpent = paid - zoneBase;
+    panelSpent = Ladder() - panelBase;
+}
+
+}  // namespace orchard
