@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Orchard Rush build script: ./build.sh deps | build | play [game args] | test | bench
+# Orchard Rush build script: ./build.sh deps | build | play [game args] | test | bench | soak [minutes]
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -62,8 +62,16 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     ;;
   bench) deps; build; ./build/bin/orchard_bench "${@:2}" ;;
+  soak)
+    # An hour of game time (or the minutes given) of the autopilot, headless:
+    # memory and object counts each game minute, judged by SoakSampler's rule.
+    deps
+    build
+    ORCHARD_SOAK_MINUTES="${2:-60}" ORCHARD_SOAK_CSV=build/soak.csv ./build/bin/test_app_soak --gtest_filter='SoakTest.*'
+    echo "soak: the samples are in build/soak.csv"
+    ;;
   *)
-    echo "usage: ./build.sh deps | build | play [game options] | test | bench" >&2
+    echo "usage: ./build.sh deps | build | play [game options] | test | bench | soak [minutes]" >&2
     exit 2
     ;;
 esac

@@ -31,7 +31,8 @@ struct AppOptions {
     bool fullscreen = false;          // --fullscreen
     std::string screenshotPath;       // --screenshot FILE
     bool autopilot = false;           // --autopilot: the autopilot plays (window, headless, screenshot)
-    std::string recordPath;           // --record-input FILE: the autopilot's joystick and presses as a timeline
+    std::string recordPath;           // --record FILE (or --record-input): the session's input timeline
+    std::string hashLogPath;          // --hash-log FILE: the state hash of every frame
     std::string reportPath;           // --report FILE: the economy of a headless autopilot run as an HTML page
     std::string reportJsonPath;       // --report-json FILE: the same figures as JSON
 };

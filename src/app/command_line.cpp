@@ -95,7 +95,8 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "Examples:\n"
         "  orchard --headless --seconds 10 --seed 1\n"
         "  orchard --headless --seconds 30 --input walk.json --dump-state state.json --dump-at 0,10,30\n"
-        "  orchard --headless --autopilot --seconds 600 --record-input play.json\n"
+        "  orchard --headless --autopilot --seconds 600 --record play.json\n"
+        "  orchard --record play.json   (then: orchard --headless --seconds 60 --input play.json)\n"
         "  orchard --headless --autopilot --seconds 1800 --report economy.html --report-json economy.json\n"
         "  orchard --validate-scene assets/scenes/farm.json");
 
@@ -115,8 +116,12 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_flag("--fullscreen", _options.fullscreen, "Play full screen");
     app.add_option("--screenshot", _options.screenshotPath, "Render the scene after --seconds into a PNG picture and exit")->type_name("FILE");
     app.add_flag("--autopilot", _options.autopilot, "Let the autopilot play: it steers the joystick and presses the panel buttons");
-    app.add_option("--record-input", _options.recordPath,
-                   "Write the autopilot's joystick directions and button presses as an input timeline for --input")
+    app.add_option("--record,--record-input", _options.recordPath,
+                   "Write what steered the session (joystick, button presses, screen size, frame durations) "
+                   "as an input timeline for --input")
+        ->type_name("FILE");
+    app.add_option("--hash-log", _options.hashLogPath,
+                   "Write the state hash of every frame (frame, game time, hash), to compare runs")
         ->type_name("FILE");
     app.add_option("--report", _options.reportPath,
                    "Write the economy of a --headless --autopilot run as an HTML page: milestones, totals, plots")
@@ -184,8 +189,12 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         if (_options.autopilot && !_options.inputPath.empty())
             throw BadValue("--autopilot and --input both steer the game; choose one");
         if (!_options.recordPath.empty()) {
-            if (!_options.autopilot) throw BadValue("--record-input FILE records the autopilot's play and needs --autopilot");
-            Writable("--record-input", _options.recordPath);
+            if (validate || screenshot) throw BadValue("--record applies to window and --headless runs");
+            Writable("--record", _options.recordPath);
+        }
+        if (!_options.hashLogPath.empty()) {
+            if (validate || screenshot) throw BadValue("--hash-log applies to window and --headless runs");
+            Writable("--hash-log", _options.hashLogPath);
         }
         for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--report", _options.reportPath},
                                            {"--report-json", _options.reportJsonPath}}) {

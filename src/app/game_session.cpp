@@ -1,14 +1,21 @@
 #include "app/game_session.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "game/autopilot/autopilot.h"
 #include "game/core/game_components.h"
 #include "game/player/stickman_controller.h"
 #include "platform/data/builtin_scene.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/state_hash.h"
 #include "platform/platform_components.h"
 #include "platform/scene/component_registry.h"
 #include "platform/services/json_lines_analytics.h"
 #include "platform/services/service_set.h"
+#include "platform/ui/button.h"
+#include "platform/ui/screen_ui.h"
 
 namespace orchard {
 
@@ -48,15 +55,30 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
             scene.reset();
             return false;
         }
-        Autopilot& pilot = player->Owner().AddComponent<Autopilot>();
+        player->Owner().AddComponent<Autopilot>();
         pilotObject = player->Owner();
-        if (!_options.recordPath.empty()) {
-            recorder = std::make_unique<TimelineRecorder>();
-            recordPath = _options.recordPath;
-            TimelineRecorder* r = recorder.get();
-            Scene* s = scene.get();
-            pilot.SetPressListener([r, s](const std::string& _path) { r->Press(s->GetTime().time, _path); });
+    }
+    if (!_options.recordPath.empty()) {
+        recorder = std::make_unique<TimelineRecorder>();
+        recordPath = _options.recordPath;
+        TimelineRecorder* r = recorder.get();
+        Scene* s = scene.get();
+        // Presses go in with the game time at which they happened: the autopilot's
+        // during a frame, a pointer's between frames, both applied before the next one.
+        if (Autopilot* pilot = GetAutopilot())
+            pilot->SetPressListener([r, s](const std::string& _path) { r->Press(s->GetTime().time, _path); });
+        scene->System<ScreenUi>().SetPressListener(
+            [r, s](Button& _button) { r->Press(s->GetTime().time, _button.Owner().Path()); });
+    }
+    if (!_options.hashLogPath.empty()) {
+        hashLogPath = _options.hashLogPath;
+        hashLog = std::make_unique<std::ofstream>(hashLogPath, std::ios::binary | std::ios::trunc);
+        if (!*hashLog) {
+            _errors.push_back("--hash-log: cannot write " + hashLogPath + ": " + std::strerror(errno));
+            scene.reset();
+            return false;
         }
+        *hashLog << "# frame game_time state_hash\n";
     }
     if (_options.autopilot) {
         invariants = std::make_unique<InvariantWatch>();
@@ -74,9 +96,16 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
 }
 
 void GameSession::Frame(float _dt) {
-    if (timeline) timeline->Apply(*scene, inputProblems);
+    if (timeline) {
+        timeline->Apply(*scene, inputProblems);
+        if (std::optional<float> recorded = timeline->FrameDuration(scene->FrameCount())) _dt = *recorded;
+    }
     // The direction the coming frame reads, whoever set it since the last frame.
-    if (recorder) recorder->BeforeFrame(*scene);
+    if (recorder) recorder->BeforeFrame(*scene, _dt);
+    // The state that the coming frame starts from: the last frame's, with the
+    // input given since (by a window, a timeline or the autopilot's last
+    // decision alike), so that a game and the replay of its input hash alike.
+    if (hashLog) LogHash();
     scene->Frame(_dt);
     if (invariants) invariants->Observe(*scene);
 }
@@ -89,12 +118,32 @@ std::vector<InvariantFailure> GameSession::TakeNewFailures() {
     return fresh;
 }
 
+void GameSession::LogHash() {
+    // The autopilot steers the game and is no part of it: its play and the replay of its input hash alike.
+    static constexpr std::string_view kDrivers[] = {"Autopilot"};
+    char line[96];
+    std::snprintf(line, sizeof line, "%llu %.17g %016llx\n", static_cast<unsigned long long>(scene->FrameCount()),
+                  scene->GetTime().time, static_cast<unsigned long long>(StateHash::Of(*scene, kDrivers)));
+    *hashLog << line;
+}
+
 Autopilot* GameSession::GetAutopilot() const {
     GameObject* o = pilotObject.Get();
     return o ? o->GetComponent<Autopilot>() : nullptr;
 }
 
-bool GameSession::WriteRecording(std::string& _error) const {
+bool GameSession::WriteRecording(std::string& _error) {
+    if (hashLog && !hashFinished) {
+        // The last frame's line, once the input due after it has been applied.
+        hashFinished = true;
+        if (timeline) timeline->Apply(*scene, inputProblems);
+        LogHash();
+        hashLog->flush();
+        if (!*hashLog) {
+            _error = "cannot write " + hashLogPath + ": " + std::strerror(errno);
+            return false;
+        }
+    }
     if (!recorder) return true;
     return recorder->Write(recordPath, _error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,11 @@ void RegisterAllComponents();
 
 // One running game: the scene of the options (the built-in one unless
 // --scene), seeded from --seed, with the scripted input of --input or the
-// autopilot of --autopilot on the player's object (recorded by --record-input).
+// autopilot of --autopilot on the player's object. --record FILE records
+// what steered it (the joystick, whoever moved it, the buttons pressed by
+// the autopilot or by a pointer, the screen size and every frame's
+// duration) as a timeline that --input replays to the same game; --hash-log
+// FILE writes the StateHash of every frame.
 class GameSession {
 public:
     // Loads the scene and the input timeline and runs the creation and
@@ -31,17 +36,22 @@ public:
     // The scene file's name as messages give it.
     const std::string& SceneFile() const { return sceneFile; }
 
-    // Applies the scripted input that is due, then steps one frame of _dt seconds.
+    // Applies the scripted input that is due, then steps one frame of _dt
+    // seconds, or of the duration that the --input timeline recorded for it.
     void Frame(float _dt);
     // Messages about scripted input that did nothing, since the last call.
     std::vector<std::string> TakeInputProblems() { return std::exchange(inputProblems, {}); }
 
     // The autopilot of --autopilot, or nullptr.
     Autopilot* GetAutopilot() const;
-    // The recording of --record-input so far, or nullptr.
+    // The recording of --record so far, or nullptr.
     const TimelineRecorder* Recorder() const { return recorder.get(); }
-    // Writes the --record-input file (when asked for); false with the message in _error.
-    bool WriteRecording(std::string& _error) const;
+    // Writes the --record file and finishes the --hash-log file (those asked
+    // for), once play is over; false with the message naming the file in _error.
+    // The hash log has a line per frame from 0 (loaded): the frame, its end's
+    // game time and the StateHash (the autopilot left out) of the state that
+    // the next frame starts from, input given since included.
+    bool WriteRecording(std::string& _error);
     // The invariants checked after every frame of an autopilot run, or nullptr.
     const InvariantWatch* Invariants() const { return invariants.get(); }
     // Invariant failures found since the last call, for reporting as they happen.
@@ -54,7 +64,11 @@ private:
     std::vector<std::string> inputProblems;
     std::unique_ptr<TimelineRecorder> recorder;
     std::string recordPath;
+    std::unique_ptr<std::ofstream> hashLog;
+    std::string hashLogPath;
+    bool hashFinished = false;
     Ref<GameObject> pilotObject;
+    void LogHash();
     std::unique_ptr<InvariantWatch> invariants;
     size_t failuresTaken = 0;
 };

@@ -78,7 +78,7 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     if (std::string error; !session.WriteRecording(error)) {
-        _err << "orchard: --record-input: " << error << "\n";
+        _err << "orchard: " << error << "\n";
         return 1;
     }
     if (dump) {

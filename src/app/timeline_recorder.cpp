@@ -1,5 +1,6 @@
 #include "app/timeline_recorder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/scene.h"
+#include "platform/ui/screen_ui.h"
 #include "platform/ui/virtual_joystick.h"
 
 namespace orchard {
@@ -33,7 +35,24 @@ std::string Number(float _v) {
 }
 }  // namespace
 
-void TimelineRecorder::BeforeFrame(const Scene& _scene) {
+void TimelineRecorder::BeforeFrame(const Scene& _scene, float _dt) {
+    // The scene plays a frame of no duration for these and clamps long ones
+    // far below this; what the file holds stays valid JSON and in range.
+    if (!(_dt >= 0.0f)) _dt = 0.0f;
+    _dt = std::min(_dt, 1e6f);
+    ++frames;
+    if (!frameRuns.empty() && frameRuns.back().seconds == _dt) {
+        ++frameRuns.back().count;
+    } else {
+        frameRuns.push_back({1, _dt});
+    }
+    if (const ScreenUi* ui = _scene.FindSystem<ScreenUi>(); ui && ui->ScreenSizeSet() && ui->ScreenSize() != screen) {
+        screen = ui->ScreenSize();
+        Event e;
+        e.time = _scene.GetTime().time;
+        e.screen = screen;
+        events.push_back(std::move(e));
+    }
     const VirtualJoystick* stick = _scene.FindObjectOfType<VirtualJoystick>(true);
     if (!stick || stick->Direction() == held) return;
     held = stick->Direction();
@@ -58,11 +77,26 @@ std::string TimelineRecorder::Text() const {
         out += "{\"t\": " + Number(e.time);
         if (e.joystick) {
             out += ", \"joystick\": [" + Number(e.joystick->x) + ", " + Number(e.joystick->y) + "]}";
+        } else if (e.screen) {
+            out += ", \"screen\": [" + Number(e.screen->x) + ", " + Number(e.screen->y) + "]}";
         } else {
             out += ", \"press\": " + nlohmann::json(e.press).dump() + "}";
         }
     }
-    out += events.empty() ? "]}\n" : "\n]}\n";
+    out += events.empty() ? "]" : "\n]";
+    if (!frameRuns.empty()) {
+        out += ",\n\"frames\": [";
+        for (size_t i = 0; i < frameRuns.size(); ++i) {
+            out += i ? ",\n  " : "\n  ";
+            out += '[';
+            out += std::to_string(frameRuns[i].count);
+            out += ", ";
+            out += Number(frameRuns[i].seconds);
+            out += ']';
+        }
+        out += "\n]";
+    }
+    out += "}\n";
     return out;
 }
 

@@ -16,7 +16,9 @@
 
 namespace orchard {
 
-int RunWindowed(const AppOptions& _options) {
+int RunWindowed(const AppOptions& _options) { return RunWindowed(_options, {}); }
+
+int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     GameSession session;
     std::vector<std::string> errors;
     if (!session.Open(_options, errors)) {
@@ -61,14 +63,19 @@ int RunWindowed(const AppOptions& _options) {
         for (const InvariantFailure& f : session.TakeNewFailures())
             std::fprintf(stderr, "orchard: invariant failed at %.2f s: %s: %s\n", f.time, f.invariant.c_str(), f.figures.c_str());
     });
-    loop.Run();
+    if (_driver) {
+        while (_driver(scene.FrameCount()) && loop.Step()) {
+        }
+    } else {
+        loop.Run();
+    }
     if (loop.FramesRun() > 0)
         std::printf("orchard: %llu frames in %.1f s, %.2f ms a frame, of which %.2f ms stepping and drawing (%s)\n",
                     static_cast<unsigned long long>(loop.FramesRun()), loop.SecondsRun(),
                     loop.SecondsRun() * 1000.0 / double(loop.FramesRun()),
                     loop.WorkSecondsRun() * 1000.0 / double(loop.FramesRun()), window->GlDescription().c_str());
     if (std::string recordError; !session.WriteRecording(recordError)) {
-        std::fprintf(stderr, "orchard: --record-input: %s\n", recordError.c_str());
+        std::fprintf(stderr, "orchard: %s\n", recordError.c_str());
         scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
         return 1;
     }

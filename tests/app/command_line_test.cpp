@@ -89,12 +89,16 @@ const BadCase kBad[] = {
     {"ValidateWithAScene", {"--validate-scene", "x.json", "--scene", "y.json"}, "--validate-scene FILE takes no --scene"},
     {"TwoModes", {"--headless", "--seconds", "1", "--validate-scene", "x.json"}, "choose one of --headless, --validate-scene and --screenshot"},
     {"AnalyticsIntoAMissingFolder", {"--headless", "--seconds", "1", "--analytics", "/nonexistent/a.jsonl"}, "--analytics: cannot write"},
-    {"RecordWithoutAutopilot", {"--headless", "--seconds", "1", "--record-input", "r.json"},
-     "--record-input FILE records the autopilot's play and needs --autopilot"},
-    {"RecordIntoAMissingFolder", {"--headless", "--autopilot", "--seconds", "1", "--record-input", "/nonexistent/r.json"},
-     "--record-input: cannot write /nonexistent/r.json: the folder /nonexistent does not exist"},
+    {"RecordAScreenshot", {"--screenshot", "s.png", "--seconds", "1", "--record", "r.json"},
+     "--record applies to window and --headless runs"},
+    {"RecordIntoAMissingFolder", {"--headless", "--autopilot", "--seconds", "1", "--record", "/nonexistent/r.json"},
+     "--record: cannot write /nonexistent/r.json: the folder /nonexistent does not exist"},
     {"RecordIntoAFolder", {"--headless", "--autopilot", "--seconds", "1", "--record-input", "/tmp"},
-     "--record-input: cannot write /tmp: expected a file name"},
+     "--record: cannot write /tmp: expected a file name"},
+    {"HashLogWhileValidating", {"--validate-scene", "x.json", "--hash-log", "h.txt"},
+     "--hash-log applies to window and --headless runs"},
+    {"HashLogIntoAMissingFolder", {"--headless", "--seconds", "1", "--hash-log", "/nonexistent/h.txt"},
+     "--hash-log: cannot write /nonexistent/h.txt: the folder /nonexistent does not exist"},
     {"AutopilotWithInput", {"--headless", "--autopilot", "--seconds", "1", "--input", "walk.json"},
      "--autopilot and --input both steer the game; choose one"},
     {"AutopilotWhileValidating", {"--validate-scene", "x.json", "--autopilot"},
@@ -164,6 +168,12 @@ TEST(CommandLineTest, TheAutopilotPlaysInEveryRunModeAndIsRecorded) {
     ASSERT_FALSE(h.stop.has_value()) << h.err;
     EXPECT_TRUE(h.options.autopilot);
     EXPECT_EQ(h.options.recordPath, "play.json");
+    // A session played by hand is recorded too (--record, of which --record-input is the older name).
+    Parsed w = Parse({"--record", "mine.json", "--hash-log", "hashes.txt"});
+    ASSERT_FALSE(w.stop.has_value()) << w.err;
+    EXPECT_EQ(w.options.mode, RunMode::WINDOW);
+    EXPECT_EQ(w.options.recordPath, "mine.json");
+    EXPECT_EQ(w.options.hashLogPath, "hashes.txt");
     for (std::vector<std::string> args : {std::vector<std::string>{"--autopilot"},
                                           {"--autopilot", "--record-input", "play.json"},
                                           {"--screenshot", "shot.png", "--seconds", "60", "--autopilot"}}) {
@@ -190,7 +200,7 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(*p.stop, 0);
     for (const char* option : {"--scene", "--seed", "--headless", "--seconds", "--dt", "--input", "--dump-state", "--dump-at",
                                "--analytics", "--validate-scene", "--window", "--fullscreen", "--screenshot", "--autopilot",
-                               "--record-input", "--report", "--report-json", "--help"})
+                               "--record", "--record-input", "--hash-log", "--report", "--report-json", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
 }
 

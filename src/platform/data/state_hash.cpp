@@ -1,5 +1,6 @@
 #include "platform/data/state_hash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -115,7 +116,7 @@ public:
 
 }  // namespace
 
-uint64_t StateHash::Of(const Scene& _scene) {
+uint64_t StateHash::Of(const Scene& _scene, std::span<const std::string_view> _leaveOut) {
     Hasher h;
     double time = _scene.GetTime().time;
     h.Bytes(&time, sizeof time);
@@ -139,7 +140,9 @@ uint64_t StateHash::Of(const Scene& _scene) {
         h.V3(t.LocalScale());
         for (const auto& c : o->Components()) {
             if (!c->IsAlive()) continue;
-            h.Text(c->TypeName());
+            const std::string_view type = c->TypeName();
+            if (std::find(_leaveOut.begin(), _leaveOut.end(), type) != _leaveOut.end()) continue;
+            h.Text(type);
             h.I32(c->Enabled() ? 1 : 0);
             c->Fields(h);
         }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace orchard {
 
@@ -15,7 +17,9 @@ class Scene;
 // value (-0 as 0, every NaN alike). Allowed between frames.
 class StateHash {
 public:
-    static uint64_t Of(const Scene& _scene);
+    // _leaveOut: component type names that do not count (a driver such as the
+    // autopilot, so that a game it played hashes like the replay of its input).
+    static uint64_t Of(const Scene& _scene, std::span<const std::string_view> _leaveOut = {});
 };
 
 }  // namespace orchard

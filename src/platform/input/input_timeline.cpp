@@ -8,6 +8,7 @@
 #include "platform/data/text_file.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
+#include "platform/ui/screen_ui.h"
 #include "platform/ui/virtual_joystick.h"
 
 namespace orchard {
@@ -43,7 +44,8 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
         return std::nullopt;
     }
     for (auto& [key, value] : root.items())
-        if (key != "events") fault(PointerAppend("", key), "unknown key " + Quote(key) + " (expected only \"events\")");
+        if (key != "events" && key != "frames")
+            fault(PointerAppend("", key), "unknown key " + Quote(key) + " (expected \"events\" and optionally \"frames\")");
     const Json& list = root["events"];
     if (!list.is_array()) {
         fault("/events", "events is " + std::string(data::DescribeType(list)) + " (expected an array of events)");
@@ -52,6 +54,30 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
 
     InputTimeline timeline;
     timeline.fileName = file;
+    if (root.contains("frames")) {
+        const Json& frames = root["frames"];
+        if (!frames.is_array()) {
+            fault("/frames", "frames is " + std::string(data::DescribeType(frames)) +
+                                 " (expected an array of [count, seconds] runs of frame durations)");
+        } else {
+            uint64_t total = 0;
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const Json& run = frames[i];
+                bool valid = run.is_array() && run.size() == 2 && run[0].is_number_unsigned() && run[1].is_number();
+                double seconds = valid ? run[1].get<double>() : 0.0;
+                uint64_t count = valid ? run[0].get<uint64_t>() : 0;
+                if (!valid || count == 0 || !std::isfinite(seconds) || seconds < 0.0 || seconds > 1e6) {
+                    fault(PointerAppend("/frames", i), "frame run " + std::to_string(i) + " " + run.dump() +
+                                                           " is not valid (expected [count, seconds]: a whole count of "
+                                                           "1 or more and a duration from 0 to 1000000 seconds)");
+                    continue;
+                }
+                total += count;
+                timeline.frameRunEnds.push_back(total);
+                timeline.frameRunSeconds.push_back(static_cast<float>(seconds));
+            }
+        }
+    }
     for (size_t i = 0; i < list.size(); ++i) {
         std::string p = PointerAppend("/events", i);
         std::string label = "event " + std::to_string(i);
@@ -64,8 +90,9 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
         event.line = doc.Line(p);
         bool ok = true;
         for (auto& [key, value] : e.items()) {
-            if (key != "t" && key != "joystick" && key != "press") {
-                fault(PointerAppend(p, key), "unknown key " + Quote(key) + " in " + label + " (expected \"t\", \"joystick\" or \"press\")");
+            if (key != "t" && key != "joystick" && key != "press" && key != "screen") {
+                fault(PointerAppend(p, key), "unknown key " + Quote(key) + " in " + label +
+                                                 " (expected \"t\", and \"joystick\", \"press\" or \"screen\")");
                 ok = false;
             }
         }
@@ -80,10 +107,26 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
         }
         bool hasJoystick = e.contains("joystick");
         bool hasPress = e.contains("press");
-        if (hasJoystick == hasPress) {
-            fault(p, label + (hasJoystick ? " has both \"joystick\" and \"press\"" : " has neither \"joystick\" nor \"press\"") +
+        bool hasScreen = e.contains("screen");
+        int kinds = int(hasJoystick) + int(hasPress) + int(hasScreen);
+        if (kinds != 1) {
+            fault(p, label + (kinds ? " has more than one of \"joystick\", \"press\" and \"screen\""
+                                    : " has neither \"joystick\" nor \"press\" nor \"screen\"") +
                          " (expected one of them)");
             ok = false;
+        }
+        if (hasScreen) {
+            const Json& s = e["screen"];
+            bool valid = s.is_array() && s.size() == 2 && s[0].is_number() && s[1].is_number();
+            double w = valid ? s[0].get<double>() : 0.0;
+            double h = valid ? s[1].get<double>() : 0.0;
+            if (!valid || !(w >= 1.0 && w <= 100000.0) || !(h >= 1.0 && h <= 100000.0)) {
+                fault(PointerAppend(p, "screen"), label + " screen " + s.dump() +
+                                                      " is not valid (expected [width, height] in pixels, each from 1 to 100000)");
+                ok = false;
+            } else {
+                event.screen = Vec2{static_cast<float>(w), static_cast<float>(h)};
+            }
         }
         if (hasJoystick) {
             const Json& j = e["joystick"];
@@ -126,6 +169,12 @@ std::optional<InputTimeline> InputTimeline::Load(const std::string& _path, std::
     return Parse(text, _path, _faults);
 }
 
+std::optional<float> InputTimeline::FrameDuration(uint64_t _index) const {
+    auto it = std::upper_bound(frameRunEnds.begin(), frameRunEnds.end(), _index);
+    if (it == frameRunEnds.end()) return std::nullopt;
+    return frameRunSeconds[size_t(it - frameRunEnds.begin())];
+}
+
 std::vector<SceneFault> InputTimeline::Check(const Scene& _scene) const {
     std::vector<SceneFault> faults;
     bool joystickChecked = false;
@@ -152,6 +201,10 @@ void InputTimeline::Apply(Scene& _scene, std::vector<std::string>& _problems) {
         const TimelineEvent& e = events[next];
         if (e.joystick) {
             joystick = e.joystick;
+            continue;
+        }
+        if (e.screen) {
+            _scene.System<ScreenUi>().SetScreenSize(*e.screen);
             continue;
         }
         std::string where = fileName + ":" + std::to_string(e.line) + ": press " + Quote(e.press) + " at " +

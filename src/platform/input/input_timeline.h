@@ -18,13 +18,21 @@ struct TimelineEvent {
     double time = 0.0;             // seconds of game time
     std::optional<Vec2> joystick;  // x right, y up, each -1 to 1
     std::string press;             // path of an object with a Button
+    std::optional<Vec2> screen;    // the window's drawable size from now on, pixels
     int line = 0;                  // in the timeline file
 };
 
 // A scripted input timeline (--input FILE):
-//   {"events": [{"t": 0.0, "joystick": [0, 1]}, {"t": 3.0, "press": "UpgradeCanvas/SpeedButton"}]}
+//   {"events": [{"t": 0.0, "joystick": [0, 1]}, {"t": 3.0, "press": "UpgradeCanvas/SpeedButton"},
+//               {"t": 0.0, "screen": [540, 960]}],
+//    "frames": [[120, 0.016666668], [1, 0.05]]}
 // Before each frame, Apply runs the events that are due and writes the held
-// joystick direction to the scene's VirtualJoystick.
+// joystick direction to the scene's VirtualJoystick; a "screen" event sets
+// the screen UI's size (where the game projects world points), as the window
+// had it. The optional "frames"
+// are the durations of the recorded frames from the first, as runs of
+// [count, seconds]: a session played in a window, replayed with them, steps
+// exactly as it did.
 class InputTimeline {
 public:
     // Reads timeline text; every fault goes to _faults and the result is empty.
@@ -44,6 +52,10 @@ public:
     void Apply(Scene& _scene, std::vector<std::string>& _problems);
 
     const std::vector<TimelineEvent>& Events() const { return events; }
+    // The recorded duration of frame _index (0 for the first frame), seconds;
+    // empty past the recorded frames or when the file has none.
+    std::optional<float> FrameDuration(uint64_t _index) const;
+    uint64_t RecordedFrames() const { return frameRunEnds.empty() ? 0 : frameRunEnds.back(); }
     const std::string& FileName() const { return fileName; }
     // The direction written before each frame, once a joystick event has run.
     std::optional<Vec2> HeldJoystick() const { return joystick; }
@@ -51,6 +63,8 @@ public:
 private:
     std::string fileName;
     std::vector<TimelineEvent> events;  // in time order
+    std::vector<uint64_t> frameRunEnds;   // frames up to the end of each run of "frames"
+    std::vector<float> frameRunSeconds;   // the duration of each run's frames
     size_t next = 0;
     std::optional<Vec2> joystick;
     bool missingJoystickReported = false;

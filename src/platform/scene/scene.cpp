@@ -297,7 +297,9 @@ void Scene::AddSystem(std::unique_ptr<SceneSystem> _system, std::type_index _typ
 }
 
 void Scene::Frame(float _dt) {
-    float dt = std::clamp(_dt, 0.0f, settings.maxFrameTime);
+    // A frame of no duration when _dt is negative or not a number (a clock gone
+    // wrong), so game time never goes back or turns into NaN.
+    float dt = _dt > 0.0f ? std::min(_dt, settings.maxFrameTime) : 0.0f;
     time.deltaTime = dt;
     time.time += dt;
     time.fixedStep = settings.fixedStep;

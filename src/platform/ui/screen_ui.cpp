@@ -152,7 +152,7 @@ void ScreenUi::HandleInput(const InputEvent& _event) {
                 held.erase(it);
                 const UiLayout& l = Layout();
                 Button* hit = l.HitButton(l.ScreenToCanvas(_event.position));
-                if (hit && hit == pressed.Get()) hit->Press();
+                if (hit && hit == pressed.Get() && hit->Press() && pressListener) pressListener(*hit);
                 return;
             }
             if (joystick.PointerUp(_event.pointer)) UpdateJoystick();

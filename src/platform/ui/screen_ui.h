@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ public:
     // set, the main camera's screen size (else 1080 x 1920).
     void SetScreenSize(Vec2 _pixels);
     Vec2 ScreenSize() const;
+    // Whether SetScreenSize has been called (a window or a replay of one).
+    bool ScreenSizeSet() const { return screenSet; }
 
     // One input event. A pointer that goes down on a button belongs to it, and
     // releasing it over the same button presses it (Button::Press); a pointer
@@ -85,6 +88,9 @@ public:
 
     const JoystickInput& Joystick() const { return joystick; }
     bool IsHeld(const Button& _button) const;
+    // Called with every button that a pointer pressed and whose operation ran
+    // (a recording of the session notes it).
+    void SetPressListener(std::function<void(Button& _button)> _listener) { pressListener = std::move(_listener); }
 
 private:
     VirtualJoystick* ActiveJoystick();
@@ -102,6 +108,7 @@ private:
     std::map<int64_t, Ref<Button>> held;  // pointers that went down on a button
     Ref<Canvas> mainCanvas;
     Ref<VirtualJoystick> activeJoystick;
+    std::function<void(Button&)> pressListener;
 
     struct FontSlot {
         std::shared_ptr<FontAtlas> font;

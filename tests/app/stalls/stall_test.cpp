@@ -1,18 +1,22 @@
 // One long frame in the middle of play (the app was stalled or sent to the
-// background) must leave the game sound: the frame is clamped to the scene's
-// longest frame, so game time moves on by that much only, no body tunnels
+// background) must leave the game sound: every invariant of the economy holds,
+// the frame is clamped to the scene's longest frame, so game time moves on by
+// that much only, no body tunnels
 // through the ground or is flung off the farm, no worker is scattered off the
 // navigation mesh, and a stall longer than the clamp plays exactly as a frame
-// of the clamp's length.
+// of the clamp's length. A frame of no number at all is a frame of no duration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <string>
 #include <memory>
 
 #include "game/autopilot/autopilot.h"
 #include "game/construction/upgrade_handler.h"
+#include "game/reporting/invariant_watch.h"
 #include "platform/data/state_hash.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/rigidbody.h"
@@ -60,8 +64,8 @@ struct StallCase {
 
 // Runs by stall length, shared between the cases that compare with each other;
 // let go of after the last test, while the scene's process-wide tables still stand.
-std::map<float, StallRun>& Runs() {
-    static std::map<float, StallRun> runs;
+std::map<std::string, StallRun>& Runs() {
+    static std::map<std::string, StallRun> runs;
     return runs;
 }
 
@@ -72,10 +76,11 @@ public:
 const auto* const kReleaseRuns = ::testing::AddGlobalTestEnvironment(new ReleaseRuns);
 
 const StallRun& RunOfStall(float _stall) {
-    std::map<float, StallRun>& runs = Runs();
-    auto it = runs.find(_stall);
+    std::map<std::string, StallRun>& runs = Runs();
+    const std::string key = std::to_string(_stall);  // NaN too
+    auto it = runs.find(key);
     if (it == runs.end()) {
-        it = runs.emplace(_stall, StallRun{}).first;
+        it = runs.emplace(key, StallRun{}).first;
         Play(_stall, it->second);
     }
     return it->second;
@@ -92,9 +97,15 @@ TEST_P(StallTest, PlayGoesOnSoundAfterOneLongFrame) {
     const StallRun& run = RunOf(c.seconds);
     ASSERT_FALSE(HasFatalFailure());
 
-    // Game time moves on by the clamped frame, not by the stall.
-    EXPECT_EQ(run.timeAfter, run.timeBefore + double(std::min(c.seconds, maxFrame)));
+    // Game time moves on by the clamped frame, not by the stall; a clock gone
+    // wrong (not a number) gives a frame of no duration, never a NaN time.
+    const float expected = c.seconds > 0.0f ? std::min(c.seconds, maxFrame) : 0.0f;
+    EXPECT_EQ(run.timeAfter, run.timeBefore + double(expected));
     EXPECT_TRUE(run.watch.Faults().empty()) << run.watch.Faults().size() << " faults:\n" << run.watch.Report();
+    // The game's own rules (wallet, coins accounted, nothing lost, no leak, finite transforms), every frame.
+    const InvariantWatch* invariants = run.session->Session().Invariants();
+    ASSERT_NE(invariants, nullptr);
+    EXPECT_TRUE(invariants->Holds()) << invariants->Describe();
     // The watch really looked at bodies and at a walking worker.
     EXPECT_GE(run.workers, 1u) << "no worker was hired before the stall";
     EXPECT_GT(run.watch.AgentsSeen(), 1000u);
@@ -136,7 +147,9 @@ TEST(StallWatchTest, ReportsASunkBodyAndATeleportedWorker) {
 
 INSTANTIATE_TEST_SUITE_P(Stalls, StallTest,
                          ::testing::Values(StallCase{"50ms", 0.05f}, StallCase{"250ms", 0.25f}, StallCase{"1s", 1.0f},
-                                           StallCase{"10s", 10.0f}, StallCase{"1h", 3600.0f}),
+                                           StallCase{"10s", 10.0f}, StallCase{"1h", 3600.0f},
+                                           StallCase{"infinite", std::numeric_limits<float>::infinity()},
+                                           StallCase{"NaN", std::numeric_limits<float>::quiet_NaN()}),
                          [](const auto& _info) { return std::string(_info.param.name); });
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "data_test_components.h"
 #include "platform/data/scene_loader.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/button.h"
+#include "platform/ui/screen_ui.h"
 #include "platform/ui/virtual_joystick.h"
 
 namespace orchard::test {
@@ -21,18 +23,24 @@ const TimelineFault kFaults[] = {
     {"BrokenJson", "{\n  \"events\": [\n    {\"t\": 0, \"joystick\": [0, 1]},\n  ]\n}", 4, "broken JSON"},
     {"NoEvents", "{\n  \"event\": []\n}", 1, "an object without \"events\""},
     {"EventsNotAList", "{\n  \"events\": {}\n}", 2, "events is an object (expected an array of events)"},
-    {"UnknownTopKey", "{\n  \"events\": [],\n  \"speed\": 2\n}", 3, "unknown key \"speed\" (expected only \"events\")"},
+    {"UnknownTopKey", "{\n  \"events\": [],\n  \"speed\": 2\n}", 3, "unknown key \"speed\" (expected \"events\" and optionally \"frames\")"},
     {"NoTime", "{ \"events\": [\n  {\"joystick\": [0, 1]}\n] }", 2, "event 0 has no time"},
     {"NegativeTime", "{ \"events\": [\n  {\"t\": 0, \"joystick\": [0, 1]},\n  {\"t\": -1, \"joystick\": [0, 0]}\n] }", 3,
      "event 1 time -1 is not valid (expected seconds of game time, 0 or more)"},
     {"TimeNotANumber", "{ \"events\": [\n  {\"t\": \"soon\", \"press\": \"A\"}\n] }", 2, "event 0 time \"soon\" is not valid"},
     {"BothKinds", "{ \"events\": [\n  {\"t\": 0, \"joystick\": [0, 1], \"press\": \"A\"}\n] }", 2,
-     "event 0 has both \"joystick\" and \"press\" (expected one of them)"},
+     "event 0 has more than one of \"joystick\", \"press\" and \"screen\" (expected one of them)"},
     {"NeitherKind", "{ \"events\": [\n  {\"t\": 0}\n] }", 2, "event 0 has neither \"joystick\" nor \"press\""},
     {"JoystickOutOfRange", "{ \"events\": [\n  {\"t\": 0, \"joystick\": [2, 0]}\n] }", 2,
      "event 0 joystick [2,0] is not valid (expected [x, y] with each from -1 to 1"},
     {"JoystickOfThreeNumbers", "{ \"events\": [\n  {\"t\": 0, \"joystick\": [0, 1, 0]}\n] }", 2, "joystick [0,1,0] is not valid"},
     {"EmptyPress", "{ \"events\": [\n  {\"t\": 0, \"press\": \"\"}\n] }", 2, "event 0 press \"\" is not valid"},
+    {"ScreenOfNoWidth", "{ \"events\": [\n  {\"t\": 0, \"screen\": [0, 960]}\n] }", 2,
+     "event 0 screen [0,960] is not valid (expected [width, height] in pixels"},
+    {"FramesNotAList", "{ \"events\": [],\n  \"frames\": {}\n}", 2, "frames is an object (expected an array of [count, seconds] runs"},
+    {"FrameRunOfNone", "{ \"events\": [],\n  \"frames\": [[2, 0.1],\n    [0, 0.1]]\n}", 3, "frame run 1 [0,0.1] is not valid"},
+    {"FrameRunNegative", "{ \"events\": [],\n  \"frames\": [[3, -0.5]]\n}", 2, "frame run 0 [3,-0.5] is not valid"},
+    {"FrameRunCountNotWhole", "{ \"events\": [],\n  \"frames\": [[1.5, 0.1]]\n}", 2, "frame run 0 [1.5,0.1] is not valid"},
     {"UnknownEventKey", "{ \"events\": [\n  {\"t\": 0, \"press\": \"A\",\n   \"hold\": 2}\n] }", 3,
      "unknown key \"hold\" in event 0"},
 };
@@ -51,6 +59,22 @@ TEST_P(TimelineFaultTest, ReportsTheFaultWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(BadTimelines, TimelineFaultTest, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<TimelineFault>& _i) { return std::string(_i.param.name); });
+
+// A recorded session's frame durations and window size replay as recorded.
+TEST(InputTimelineFramesTest, FramesAndTheScreenSizeReplayAsRecorded) {
+    std::vector<SceneFault> faults;
+    std::optional<InputTimeline> t = InputTimeline::Parse(
+        R"({"events": [{"t": 0, "screen": [540, 960]}], "frames": [[2, 0.05], [1, 0.5], [1, 0.016666668]]})", "w.json", faults);
+    ASSERT_TRUE(t) << (faults.empty() ? "" : faults[0].Text());
+    EXPECT_EQ(t->RecordedFrames(), 4u);
+    const std::optional<float> expected[] = {0.05f, 0.05f, 0.5f, 0.016666668f, std::nullopt};
+    for (uint64_t k = 0; k < std::size(expected); ++k) EXPECT_EQ(t->FrameDuration(k), expected[k]) << k;
+    Scene scene;
+    std::vector<std::string> problems;
+    t->Apply(scene, problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(scene.System<ScreenUi>().ScreenSize(), (Vec2{540, 960}));
+}
 
 class InputTimelineTest : public ::testing::Test {
 protected:

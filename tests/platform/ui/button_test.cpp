@@ -62,6 +62,9 @@ TEST_F(ButtonPress, ATapOnTheButtonRunsItsOperationAndLeavesTheJoystickAlone) {
     Vec2 centre;
     ASSERT_TRUE(ui->ScreenCentre(b.Owner(), centre));
     ExpectNear(centre, {1080 - 50 - 100, 1920 - 50 - 50}, 1e-2f, "the button's place on the screen");
+    // A recording hears of every press by a pointer, and of nothing else.
+    std::vector<std::string> heard;
+    ui->SetPressListener([&](Button& _b) { heard.push_back(_b.Owner().Name()); });
 
     ui->HandleInput(InputEvent::PointerDown(centre));
     EXPECT_EQ(target->count, 0) << "a button fires on release";
@@ -80,6 +83,7 @@ TEST_F(ButtonPress, ATapOnTheButtonRunsItsOperationAndLeavesTheJoystickAlone) {
     // Just outside the button's corner: a joystick touch.
     Tap(centre + Vec2{60, 0});
     EXPECT_EQ(target->count, 2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Buy", "Buy"}));
 }
 
 TEST_F(ButtonPress, ReleasingAwayFromTheButtonCancelsAndADragNeverPresses) {

@@ -1,0 +1,143 @@
+// A session played in a real window (under a virtual display) by a finger, the
+// mouse and the keys, recorded with --record, replays headless in another
+// process to the very same state hash, frame for frame. The window's frames
+// last as long as the display took; the recording carries their durations
+// and the window's size, so the replay steps exactly as the window did.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/window_mode.h"
+#include "platform/input/input_timeline.h"
+
+namespace orchard::test {
+namespace {
+
+std::string Temp(const std::string& _name) { return ::testing::TempDir() + "window_session_" + _name; }
+
+uint32_t GameWindowId() {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    return w ? SDL_GetWindowID(w) : 0;
+}
+
+void Mouse(Uint32 _type, int _x, int _y) {
+    SDL_Event e{};
+    e.type = _type;
+    if (_type == SDL_MOUSEMOTION) {
+        e.motion.windowID = GameWindowId();
+        e.motion.x = _x;
+        e.motion.y = _y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.windowID = GameWindowId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = _type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = _x;
+        e.button.y = _y;
+    }
+    SDL_PushEvent(&e);
+}
+
+void Finger(Uint32 _type, float _x, float _y) {
+    SDL_Event e{};
+    e.type = _type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = _x;
+    e.tfinger.y = _y;
+    e.tfinger.pressure = 1.0f;
+    e.tfinger.windowID = GameWindowId();
+    SDL_PushEvent(&e);
+}
+
+void Key(Uint32 _type, SDL_Keycode _key) {
+    SDL_Event e{};
+    e.type = _type;
+    e.key.windowID = GameWindowId();
+    e.key.state = _type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = _key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(_key);
+    SDL_PushEvent(&e);
+}
+
+// What the player does, by frame: drags the mouse up and right from the lower
+// middle of the window, lets go, holds D, then drags a finger to the left.
+bool Play(uint64_t _frame) {
+    const int x0 = 270, y0 = 720;
+    if (_frame == 20) Mouse(SDL_MOUSEBUTTONDOWN, x0, y0);
+    if (_frame > 20 && _frame <= 60) Mouse(SDL_MOUSEMOTION, x0 + int(_frame - 20) * 2, y0 - int(_frame - 20) * 2);
+    if (_frame == 110) Mouse(SDL_MOUSEBUTTONUP, x0 + 80, y0 - 80);
+    if (_frame == 130) Key(SDL_KEYDOWN, SDLK_d);
+    if (_frame == 180) Key(SDL_KEYUP, SDLK_d);
+    if (_frame == 200) Finger(SDL_FINGERDOWN, 0.5f, 0.75f);
+    if (_frame > 200 && _frame <= 230) Finger(SDL_FINGERMOTION, 0.5f - float(_frame - 200) * 0.005f, 0.75f);
+    if (_frame == 270) Finger(SDL_FINGERUP, 0.35f, 0.75f);
+    return _frame < 300;
+}
+
+std::vector<std::string> HashLines(const std::string& _path) {
+    std::vector<std::string> lines;
+    std::ifstream in(_path);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    return lines;
+}
+
+TEST(WindowSessionTest, ATouchMouseAndKeySessionInAWindowReplaysHeadlessToTheSameState) {
+    const std::string record = Temp("record.json"), live = Temp("live.txt"), replay = Temp("replay.txt");
+    AppOptions o;
+    o.mode = RunMode::WINDOW;
+    o.seed = 8;
+    o.windowWidth = 540;
+    o.windowHeight = 960;
+    o.recordPath = record;
+    o.hashLogPath = live;
+    ASSERT_EQ(RunWindowed(o, Play), 0) << "the window session failed (is there a display?)";
+
+    std::vector<SceneFault> faults;
+    std::optional<InputTimeline> timeline = InputTimeline::Load(record, faults);
+    ASSERT_TRUE(timeline) << (faults.empty() ? "" : faults[0].Text());
+    const std::vector<std::string> a = HashLines(live);
+    ASSERT_GE(a.size(), 290u);
+    EXPECT_EQ(timeline->RecordedFrames(), a.size() - 1) << "every frame's duration is in the recording";
+    size_t sticks = 0, screens = 0;
+    for (const TimelineEvent& e : timeline->Events()) {
+        sticks += e.joystick.has_value();
+        screens += e.screen.has_value();
+    }
+    EXPECT_GT(sticks, 20u) << "the drags and the key moved the joystick";
+    EXPECT_EQ(screens, 1u) << "the window's size, once";
+    // The frames were measured, not fixed: replaying at a fixed --dt would not do.
+    std::set<float> durations;
+    for (uint64_t k = 0; k < timeline->RecordedFrames(); ++k) durations.insert(*timeline->FrameDuration(k));
+    EXPECT_GT(durations.size(), 1u);
+
+    // The replay runs to the game time that the window reached.
+    std::string lastTime;
+    {
+        std::istringstream last(a.back());
+        std::string frame;
+        last >> frame >> lastTime;
+    }
+    const char* bin = std::getenv("ORCHARD_BIN");
+    const std::string command = std::string(bin ? bin : "build/bin/orchard") + " --headless --seed 8 --seconds " + lastTime +
+                                " --input " + record + " --hash-log " + replay + " > " + Temp("out.txt") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<std::string> b = HashLines(replay);
+    ASSERT_EQ(b.size(), a.size());
+    size_t same = 0;
+    while (same < a.size() && a[same] == b[same]) ++same;
+    EXPECT_EQ(same, a.size()) << "the replay parted from the window at\n  " << a[same] << "\n  " << b[same];
+    EXPECT_NE(a[100].substr(a[100].rfind(' ')), a[250].substr(a[250].rfind(' '))) << "the game changed meanwhile";
+}
+
+}  // namespace
+}  // namespace orchard::test

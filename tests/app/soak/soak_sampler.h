@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orchard {
+class Scene;
+}
+
+namespace orchard::test {
+
+// Samples what a long run holds once a game minute: resident memory and the
+// counts of everything that could pile up (objects, bodies, agents, tweens,
+// delayed calls, routines, handle slots), and judges whether any of them
+// still grows once the game has warmed up.
+class SoakSampler {
+public:
+    enum Measure : size_t {
+        RESIDENT_KB,   // resident memory of the process
+        OBJECTS,       // live scene objects
+        UNRECLAIMED,   // objects in the scene's storage that are not live: templates, removed ones not yet reclaimed
+        HANDLES,       // handle slots ever handed out
+        BODIES,        // rigid bodies registered with the physics world
+        COLLIDERS,     // colliders registered with the physics world
+        BULLET,        // collision objects in Bullet's world
+        AGENTS,        // navigation agents
+        TWEENS,        // running tweens
+        CALLS,         // delayed calls waiting
+        ROUTINES,      // timed routines waiting
+        MEASURE_COUNT
+    };
+    static const char* Name(Measure _m);
+
+    struct Sample {
+        int minute = 0;
+        double time = 0.0;  // game seconds
+        std::array<int64_t, MEASURE_COUNT> values{};
+    };
+
+    // Call after every frame: takes a sample at game time 0 and at each whole minute.
+    void Observe(Scene& _scene);
+    const std::vector<Sample>& Samples() const { return samples; }
+
+    // The rule, with the run cut in thirds (for an hour: warm-up 0-20 min,
+    // reference 20-40, judged 40-60): both the largest and the smallest value
+    // of the last third may exceed those of the middle third by at most the
+    // allowance of the measure (4 MB of memory; 5 % or 5 of a count, whichever
+    // is more: counts swing with the cash and slices about). The smallest values are the floor that a slow leak lifts; the
+    // largest catch a pile-up. The measures that grow with the farm as the
+    // player buys buildings and workers (objects, bodies, colliders, agents,
+    // tweens, handles) are judged only when _farmGrown (runs of 45 minutes
+    // and more: the autopilot has bought the whole farm by minute 25); memory,
+    // unreclaimed objects, delayed calls and routines always. And at every
+    // sample Bullet's world holds no more objects than there are colliders.
+    // Returns one line per breach; empty when nothing grows.
+    std::vector<std::string> Growth() const { return GrowthOf(samples, samples.empty() || samples.back().minute >= 45); }
+    static std::vector<std::string> GrowthOf(const std::vector<Sample>& _samples, bool _farmGrown);
+    static int64_t Allowance(Measure _m, int64_t _reference);
+    static bool GrowsWithTheFarm(Measure _m);
+
+    // The samples as a table, one line a minute.
+    std::string Table() const;
+    // CSV of the samples with a header line.
+    std::string Csv() const;
+
+private:
+    std::vector<Sample> samples;
+};
+
+}  // namespace orchard::test
