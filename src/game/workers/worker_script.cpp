@@ -176,7 +176,10 @@ void WorkerScript::Update(float _dt) {
                 break;
             }
             Play(carrying ? "idle_hold" : "Idle");
-            if (ai && ai->RemainingDistance() <= 0.0f) break;
+            // No distance left can also mean standing at the end of a path that
+            // stops short of the stall (it stands off the walkable ground): as
+            // near as the worker gets, so the wait runs there too.
+            if (ai && ai->RemainingDistance() <= 0.0f && !ai->HasArrived()) break;
             if (!turned) {
                 Vec3 here = GetTransform().Position();
                 Tweens().LookAt(GetTransform(), Vec3(target.x, here.y, target.z), kTurnTime);

@@ -240,6 +240,32 @@ TEST_F(WorkerWalkTest, ProductsTheStallDoesNotSellAreTakenOnToAnotherStall) {
     }
 }
 
+// A stall standing off the walkable ground: the nearest the worker gets is
+// the end of its path, where no distance is left to walk. Standing there it
+// must still hand its products over, not wait for ever.
+TEST_F(WorkerWalkTest, AStallBeyondTheEndOfThePathStillTakesTheProducts) {
+    const struct {
+        const char* name;
+        Vec3 worker;
+    } cases[] = {
+        {"walking up to the end of the path", {30, 0, 0}},
+        {"already standing at the end of the path", {39.5f, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        WorkerScript& w = MakeWorker(c.worker);
+        StallScript& stall = MakeStall({44.5f, 0, 0}, {ItemType::SMOOTHIE});  // the ground ends at x = 40
+        Build();
+        SmoothieScript& p = MakeProduct(ItemType::SMOOTHIE, c.worker);
+        w.AddItem(p);
+        Frames(1);
+        ASSERT_EQ(w.stall.Get(), &stall);
+        EXPECT_TRUE(RunUntil([&] { return p.state == ItemState::PRODUCTION; }, 10.0f));
+        EXPECT_TRUE(w.items.empty());
+    }
+}
+
 TEST_F(WorkerWalkTest, AProductTakenByTheWorkerIsNeverPickedUpByItAgain) {
     WorkerScript& w = MakeWorker({0, 0, 0});
     ProductionScript& line = MakeLine({6, 0, 0}, 1);
