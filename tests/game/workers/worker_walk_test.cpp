@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "worker_world.h"
@@ -175,6 +176,32 @@ TEST_F(WorkerWalkTest, TwoWorkersRaceForOneProductAndTheLoserDecidesAgainASecond
     EXPECT_NEAR(decidedAt - gaveUpAt, 60, 1);
     EXPECT_EQ(farW.state, WorkerStates::IDLE);  // nothing left to fetch, nothing carried
     EXPECT_TRUE(farW.items.empty());
+}
+
+// Workers that reach one product together press against each other round
+// it, so none of them gets within its stopping distance: one of them must
+// still take it, and the others give up, instead of all pushing for ever.
+TEST_F(WorkerWalkTest, WorkersArrivingTogetherAtOneProductDoNotBlockEachOther) {
+    for (int count : {2, 3, 5}) {
+        SCOPED_TRACE(count);
+        Reset();
+        const Vec3 product{11.5f, 0, 3};
+        std::vector<WorkerScript*> workers;
+        for (int i = 0; i < count; ++i) {
+            const float a = 6.2831853f * float(i) / float(count);
+            workers.push_back(&MakeWorker(product + Vec3(6.0f * std::cos(a), 0, 6.0f * std::sin(a))));
+        }
+        ProductionScript& line = MakeLine({10, 0, 3}, 1);
+        SmoothieScript& only = *line.items[0];
+        MakeStall({-20, 0, 10}, {ItemType::SMOOTHIE});
+        Build();
+        Frames(1);
+        for (WorkerScript* w : workers) ASSERT_EQ(w->itemToPick.Get(), &only);
+        EXPECT_TRUE(RunUntil([&] { return only.state != ItemState::INACTIVE; }, 5.0f));
+        int carriers = 0;
+        for (WorkerScript* w : workers) carriers += w->items.empty() ? 0 : 1;
+        EXPECT_EQ(carriers, 1);
+    }
 }
 
 TEST_F(WorkerWalkTest, AStallThatFillsDuringTheWaitKeepsTheProductsAndSendsTheWorkerOn) {
