@@ -6,6 +6,7 @@
 #include "game/processing/smoothie_script.h"
 #include "game/sales/stall_script.h"
 #include "platform/animation/animator.h"
+#include "platform/core/vec2.h"
 #include "platform/navigation/nav_agent.h"
 
 namespace orchard {
@@ -15,6 +16,9 @@ constexpr float kBaseSpeed = 5.5f;    // units per second at level 0
 constexpr float kSpeedStep = 0.5f;    // units per second per level
 constexpr float kTurnTime = 0.25f;    // seconds to face the stall
 constexpr int32_t kColumnHeight = 10; // products per stack column
+// Units: the stopping distance plus two agent radii (0.4 each), as near as a
+// ring of workers pressing round one point lets each of them come.
+constexpr float kContestReach = 1.0f;
 }  // namespace
 
 void WorkerScript::Fields(FieldVisitor& _v) {
@@ -130,6 +134,20 @@ void WorkerScript::FindStation() {
     workTimer = maxWorkTimer;
 }
 
+bool WorkerScript::Contested(const SmoothieScript& _item) const {
+    const float reach = kContestReach;
+    const Vec3 at = _item.GetTransform().Position();
+    auto near = [&](const WorkerScript& _w) {
+        const Vec3 p = _w.GetTransform().Position();
+        return Vec2(p.x - at.x, p.z - at.z).Length() <= reach;
+    };
+    if (!near(*this)) return false;
+    for (WorkerScript* other : GetScene().FindObjectsOfType<WorkerScript>())
+        if (other != this && other->state == WorkerStates::TAKING && other->itemToPick.Get() == &_item && near(*other))
+            return true;
+    return false;
+}
+
 void WorkerScript::GoIdle() {
     if (NavAgent* agent = ai.Get()) agent->Stop();
     state = WorkerStates::IDLE;
@@ -154,7 +172,7 @@ void WorkerScript::Update(float _dt) {
                 if (NavAgent* agent = ai.Get()) agent->Stop();
                 itemToPick = nullptr;
                 state = WorkerStates::IDLE;
-            } else if (DestinationReached()) {
+            } else if (DestinationReached() || Contested(*item)) {
                 AddItem(*item);
                 itemToPick = nullptr;
                 FindStation();
@@ -176,7 +194,10 @@ void WorkerScript::Update(float _dt) {
                 break;
             }
             Play(carrying ? "idle_hold" : "Idle");
-            if (ai && ai->RemainingDistance() <= 0.0f) break;
+            // No distance left can also mean standing at the end of a path that
+            // stops short of the stall (it stands off the walkable ground): as
+            // near as the worker gets, so the wait runs there too.
+            if (ai && ai->RemainingDistance() <= 0.0f && !ai->HasArrived()) break;
             if (!turned) {
                 Vec3 here = GetTransform().Position();
                 Tweens().LookAt(GetTransform(), Vec3(target.x, here.y, target.z), kTurnTime);

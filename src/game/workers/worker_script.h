@@ -73,6 +73,10 @@ private:
     void Bind();
     // _stall sells a kind that some carried product is of.
     bool CanDeliverTo(const StallScript& _stall) const;
+    // Whether this worker stands within reach of _item together with another
+    // worker fetching it: pressed against each other, neither would ever get
+    // within the stopping distance, so the one deciding first takes it.
+    bool Contested(const SmoothieScript& _item) const;
     void GoIdle();
     void Play(const char* _state);
     // Drops carried entries whose product left the scene.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "worker_world.h"
@@ -177,6 +178,32 @@ TEST_F(WorkerWalkTest, TwoWorkersRaceForOneProductAndTheLoserDecidesAgainASecond
     EXPECT_TRUE(farW.items.empty());
 }
 
+// Workers that reach one product together press against each other round
+// it, so none of them gets within its stopping distance: one of them must
+// still take it, and the others give up, instead of all pushing for ever.
+TEST_F(WorkerWalkTest, WorkersArrivingTogetherAtOneProductDoNotBlockEachOther) {
+    for (int count : {2, 3, 5}) {
+        SCOPED_TRACE(count);
+        Reset();
+        const Vec3 product{11.5f, 0, 3};
+        std::vector<WorkerScript*> workers;
+        for (int i = 0; i < count; ++i) {
+            const float a = 6.2831853f * float(i) / float(count);
+            workers.push_back(&MakeWorker(product + Vec3(6.0f * std::cos(a), 0, 6.0f * std::sin(a))));
+        }
+        ProductionScript& line = MakeLine({10, 0, 3}, 1);
+        SmoothieScript& only = *line.items[0];
+        MakeStall({-20, 0, 10}, {ItemType::SMOOTHIE});
+        Build();
+        Frames(1);
+        for (WorkerScript* w : workers) ASSERT_EQ(w->itemToPick.Get(), &only);
+        EXPECT_TRUE(RunUntil([&] { return only.state != ItemState::INACTIVE; }, 5.0f));
+        int carriers = 0;
+        for (WorkerScript* w : workers) carriers += w->items.empty() ? 0 : 1;
+        EXPECT_EQ(carriers, 1);
+    }
+}
+
 TEST_F(WorkerWalkTest, AStallThatFillsDuringTheWaitKeepsTheProductsAndSendsTheWorkerOn) {
     WorkerScript& w = MakeWorker({0, 0, 0});
     StallScript& nearStall = MakeStall({-9, 0, 0}, {ItemType::SMOOTHIE}, 6, "Near");
@@ -237,6 +264,32 @@ TEST_F(WorkerWalkTest, ProductsTheStallDoesNotSellAreTakenOnToAnotherStall) {
         EXPECT_EQ(smoothie.state, ItemState::PRODUCTION);
         EXPECT_EQ(int(nearStall.items.size()), c.onNear);
         EXPECT_EQ(int(farStall.items.size()), 2 - c.onNear);
+    }
+}
+
+// A stall standing off the walkable ground: the nearest the worker gets is
+// the end of its path, where no distance is left to walk. Standing there it
+// must still hand its products over, not wait for ever.
+TEST_F(WorkerWalkTest, AStallBeyondTheEndOfThePathStillTakesTheProducts) {
+    const struct {
+        const char* name;
+        Vec3 worker;
+    } cases[] = {
+        {"walking up to the end of the path", {30, 0, 0}},
+        {"already standing at the end of the path", {39.5f, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        WorkerScript& w = MakeWorker(c.worker);
+        StallScript& stall = MakeStall({44.5f, 0, 0}, {ItemType::SMOOTHIE});  // the ground ends at x = 40
+        Build();
+        SmoothieScript& p = MakeProduct(ItemType::SMOOTHIE, c.worker);
+        w.AddItem(p);
+        Frames(1);
+        ASSERT_EQ(w.stall.Get(), &stall);
+        EXPECT_TRUE(RunUntil([&] { return p.state == ItemState::PRODUCTION; }, 10.0f));
+        EXPECT_TRUE(w.items.empty());
     }
 }
 
