@@ -76,6 +76,7 @@ make_fuzz_seeds() {
       close($f);
     }'
   ./build-fuzz/bin/scene_dictionary > build-fuzz/scene.dict
+  ./build-fuzz/bin/scene_dictionary --seeds "$seeds/scene"
 }
 
 run_fuzz() {  # seconds per target

@@ -1,7 +1,11 @@
 // Prints a libFuzzer dictionary of the scene format: its section and object
 // keys, every registered component type, the scene-data fields of each (and
 // of the records inside them), enumeration values and generated primitives.
-// ./build.sh fuzz writes it to build-fuzz/scene.dict, so it follows the code.
+// With --seeds DIR it also writes one small scene per component type (the
+// component alone on an object, with the player's tag), so that the fuzzer
+// starts from every component's creation and frame steps.
+// ./build.sh fuzz runs both, so they follow the code.
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
@@ -37,8 +41,17 @@ struct Words final : FieldVisitor {
 
 }  // namespace
 
-int main() {
+int main(int _argc, char** _argv) {
     RegisterAllComponents();
+    const ComponentRegistry& registry = ComponentRegistry::Global();
+    if (_argc == 3 && std::string(_argv[1]) == "--seeds") {
+        for (const std::string& name : registry.Names()) {
+            std::ofstream(std::string(_argv[2]) + "/component_" + name + ".json")
+                << "{\"objects\": [{\"name\": \"A\", \"tag\": \"Player\", \"components\": [{\"type\": \"" << name
+                << "\"}], \"children\": [{\"name\": \"B\", \"position\": [0, 1, 2]}]}]}\n";
+        }
+        return 0;
+    }
     std::set<std::string> words{"settings", "materials", "meshes", "animations", "templates", "objects",
                                 "name", "tag", "layer", "active", "position", "rotation", "scale",
                                 "components", "children", "template", "type", "enabled",
@@ -47,7 +60,6 @@ int main() {
                                 "primitive", "material", "segments", "rounding", "clips", "duration",
                                 "loop", "tracks", "path", "keys", "t", "Default", "Player", "@", "./", "../"};
     for (std::string_view p : PrimitiveMeshes::Names()) words.emplace(p);
-    const ComponentRegistry& registry = ComponentRegistry::Global();
     for (const std::string& name : registry.Names()) {
         words.insert(name);
         std::unique_ptr<Component> c = registry.Find(name)->create();
