@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Orchard Rush build script: ./build.sh deps | build | play [game args] | test | bench | soak [minutes]
+# Orchard Rush build script: ./build.sh deps | build | play [game args] | test | bench | soak [minutes] | fuzz SECONDS
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,6 +9,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -49,6 +50,50 @@ run_tests() {  # dir
   ctest --test-dir "$1" --output-on-failure -j "$JOBS"
 }
 
+# The libFuzzer targets of fuzz/, built with clang in build-fuzz (ASan, UBSan, coverage).
+build_fuzz() {
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DORCHARD_FUZZ=ON -DORCHARD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "$JOBS" --target scene_loader_fuzz input_timeline_fuzz scene_dictionary
+}
+
+# Seeds made afresh from the sources: the built-in scene, the scene and timeline
+# texts written in the tests, and the scenario timelines.
+make_fuzz_seeds() {
+  local seeds=build-fuzz/seeds
+  rm -rf "$seeds"
+  mkdir -p "$seeds/scene" "$seeds/timeline"
+  cp assets/scenes/farm.json "$seeds/scene/"
+  cp tests/app/scenarios/*.json "$seeds/timeline/"
+  find tests -name '*.cpp' -print0 | xargs -0 perl -0777 -ne '
+    my $n = 0;
+    (my $base = $ARGV) =~ s{[/.]}{_}g;
+    while (/R"\((.*?)\)"/sg) {
+      my $text = $1;
+      my $kind = $text =~ /"events"/ ? "timeline" : "scene";
+      open(my $f, ">", "'"$seeds"'/$kind/$base" . "_" . $n++ . ".json") or die;
+      print $f $text;
+      close($f);
+    }'
+  ./build-fuzz/bin/scene_dictionary > build-fuzz/scene.dict
+  ./build-fuzz/bin/scene_dictionary --seeds "$seeds/scene"
+}
+
+run_fuzz() {  # seconds per target
+  local seconds=$1
+  make_fuzz_seeds
+  for target in scene_loader_fuzz input_timeline_fuzz; do
+    local kind=scene dict=(-dict=build-fuzz/scene.dict)
+    if [ "$target" = input_timeline_fuzz ]; then kind=timeline; dict=(-dict=fuzz/timeline.dict); fi
+    mkdir -p "build-fuzz/corpus/$kind" "build-fuzz/artifacts/$kind"
+    echo "== fuzzing $target for $seconds s"
+    # Crashes, leaks, sanitizer reports and inputs slower than 20 s stop the run with a non-zero status.
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "./build-fuzz/bin/$target" \
+      -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 "${dict[@]}" \
+      -artifact_prefix="build-fuzz/artifacts/$kind/" "build-fuzz/corpus/$kind" "build-fuzz/seeds/$kind"
+  done
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) deps; build ;;
@@ -60,6 +105,19 @@ case "${1:-}" in
     echo "== sanitizer build (ASan + UBSan)"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_SANITIZE=ON -DORCHARD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    echo "== fuzzing (libFuzzer, 45 s per target)"
+    build_fuzz
+    run_fuzz 45
+    ;;
+  fuzz)
+    seconds=${2:-}
+    if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+      echo "usage: ./build.sh fuzz SECONDS (seconds per target, 1 or more)" >&2
+      exit 2
+    fi
+    deps
+    build_fuzz
+    run_fuzz "$seconds"
     ;;
   bench) deps; build; ./build/bin/orchard_bench "${@:2}" ;;
   soak)
@@ -71,7 +129,7 @@ case "${1:-}" in
     echo "soak: the samples are in build/soak.csv"
     ;;
   *)
-    echo "usage: ./build.sh deps | build | play [game options] | test | bench | soak [minutes]" >&2
+    echo "usage: ./build.sh deps | build | play [game options] | test | bench | soak [minutes] | fuzz SECONDS" >&2
     exit 2
     ;;
 esac

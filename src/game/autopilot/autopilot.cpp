@@ -196,10 +196,10 @@ void Autopilot::Look(Sight& _s) {
 void Autopilot::Fields(FieldVisitor& _v) {
     _v.Data("steerTolerance", steerTolerance);
     _v.Data("arriveRadius", arriveRadius);
-    _v.Data("cellSize", cellSize);
-    _v.Data("clearance", clearance);
-    _v.Data("mapInterval", mapInterval);
-    _v.Data("pressDelay", pressDelay);
+    _v.Data("cellSize", cellSize, Above(0));
+    _v.Data("clearance", clearance, AtLeast(0));
+    _v.Data("mapInterval", mapInterval, Above(0));
+    _v.Data("pressDelay", pressDelay, AtLeast(0));
     _v.Data("payAtCoins", payAtCoins);
     _v.Data("collectAtCash", collectAtCash);
     _v.Data("collectNear", collectNear);
@@ -207,7 +207,7 @@ void Autopilot::Fields(FieldVisitor& _v) {
     _v.Data("stallReach", stallReach);
     _v.Data("cashReach", cashReach);
     _v.Data("lineReach", lineReach);
-    _v.Data("giveUpSeconds", giveUpSeconds);
+    _v.Data("giveUpSeconds", giveUpSeconds, Above(0));
     _v.Data("firstPurchase", firstPurchase);
     _v.State("goal", goal);
     _v.State("target", target);

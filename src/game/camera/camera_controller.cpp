@@ -16,8 +16,8 @@ void CameraController::Fields(FieldVisitor& _v) {
     _v.Data("upgrade", upgrade);
     _v.Data("player", player);
     _v.Data("cameraOffset", cameraOffset);
-    _v.Data("cameraCatchUpDistance", cameraCatchUpDistance);
-    _v.Data("cameraSpeed", cameraSpeed);
+    _v.Data("cameraCatchUpDistance", cameraCatchUpDistance, AtLeast(0));
+    _v.Data("cameraSpeed", cameraSpeed, AtLeast(0));
     _v.State("cameraDestination", cameraDestination);
 }
 

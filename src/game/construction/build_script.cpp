@@ -61,8 +61,8 @@ void BuildScript::Fields(FieldVisitor& _v) {
     _v.State("buildTimer", buildTimer);
     _v.State("buildCount", buildCount);
     _v.Data("builds", builds);
-    _v.Data("capacity", capacity);
-    _v.Data("maxCapacity", maxCapacity);
+    _v.Data("capacity", capacity, AtLeast(0));
+    _v.Data("maxCapacity", maxCapacity, AtLeast(1));
     _v.Data("capacityText", capacityText);
 }
 

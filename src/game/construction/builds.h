@@ -30,7 +30,7 @@ struct Builds {
         _v.Data("position", position);
         _v.Data("angles", angles);
         _v.Data("buildTemplate", buildTemplate);
-        _v.Data("maxCapacity", maxCapacity);
+        _v.Data("maxCapacity", maxCapacity, AtLeast(1));
     }
 };
 

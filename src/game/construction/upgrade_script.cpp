@@ -19,10 +19,10 @@ void UpgradeScript::Fields(FieldVisitor& _v) {
     BuildScript::Fields(_v);
     _v.Data("blender", blender);
     _v.State("building", building);
-    _v.Data("capacities", capacities);
-    _v.Data("level", level);
-    _v.Data("minLevel", minLevel);
-    _v.Data("maxLevel", maxLevel);
+    _v.Data("capacities", capacities, AtLeast(1));
+    _v.Data("level", level, AtLeast(0));
+    _v.Data("minLevel", minLevel, AtLeast(0));
+    _v.Data("maxLevel", maxLevel, AtLeast(0));
 }
 
 void UpgradeScript::OnStart() {

@@ -8,12 +8,12 @@
 namespace orchard {
 
 void FruitSpawner::Fields(FieldVisitor& _v) {
-    _v.Data("farmLevel", farmLevel);
-    _v.Data("maxCount", maxCount);
+    _v.Data("farmLevel", farmLevel, AtLeast(0));
+    _v.Data("maxCount", maxCount, AtLeast(1));
     _v.Data("spawnTimer", spawnTimer);
     _v.Data("maxTimer", maxTimer);
     _v.Data("spawnEffect", spawnEffect);
-    _v.Data("fruits", fruits);
+    _v.Data("fruits", fruits, NotEmpty());
     _v.State("currentFruits", currentFruits);
     _v.State("_fruit", _fruit);
 }

@@ -47,12 +47,12 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.State("RB", RB);
     _v.State("upgradeOpen", upgradeOpen);
     _v.State("farmOpen", farmOpen);
-    _v.Data("coins", coins);
-    _v.Data("maxSlices", maxSlices);
-    _v.Data("maxSmoothies", maxSmoothies);
-    _v.Data("speedLevel", speedLevel);
-    _v.Data("manipLevel", manipLevel);
-    _v.Data("containerLevel", containerLevel);
+    _v.Data("coins", coins, AtLeast(0));
+    _v.Data("maxSlices", maxSlices, AtLeast(1));
+    _v.Data("maxSmoothies", maxSmoothies, AtLeast(1));
+    _v.Data("speedLevel", speedLevel, AtLeast(0));
+    _v.Data("manipLevel", manipLevel, AtLeast(0));
+    _v.Data("containerLevel", containerLevel, AtLeast(0));
     _v.Data("speedObjects", speedObjects);
     _v.Data("speedBackObjects", speedBackObjects);
     _v.Data("manipObjects", manipObjects);
@@ -67,7 +67,7 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.Data("offsetZ", offsetZ);
     _v.Data("itemPlace", itemPlace);
     _v.Data("joystick", joystick);
-    _v.Data("stickmanSpeed", stickmanSpeed);
+    _v.Data("stickmanSpeed", stickmanSpeed, Above(0));
     _v.State("waitTimer", waitTimer);
     _v.State("defaultPosY", defaultPosY);
 }

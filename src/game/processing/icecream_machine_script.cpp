@@ -11,7 +11,7 @@ namespace orchard {
 
 void IcecreamMachineScript::Fields(FieldVisitor& _v) {
     BlenderScript::Fields(_v);
-    _v.Data("icecreamCount", icecreamCount);
+    _v.Data("icecreamCount", icecreamCount, AtLeast(0));
     _v.Data("effect", effect);
 }
 

@@ -11,8 +11,8 @@ void ProductionScript::Fields(FieldVisitor& _v) {
     _v.Data("icecream", icecream);
     _v.Data("targetCount", targetCount);
     _v.Data("spawnTimer", spawnTimer);
-    _v.Data("lineSize", lineSize);
-    _v.Data("maxAmount", maxAmount);
+    _v.Data("lineSize", lineSize, AtLeast(1));
+    _v.Data("maxAmount", maxAmount, AtLeast(1));
     _v.Data("startX", startX);
     _v.Data("startZ", startZ);
     _v.Data("offsetX", offsetX);

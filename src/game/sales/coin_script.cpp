@@ -15,7 +15,7 @@ void CoinScript::Fields(FieldVisitor& _v) {
     _v.State("locked", locked);
     _v.State("parent", parent);
     _v.State("picked", picked);
-    _v.Data("moveSpeed", moveSpeed);
+    _v.Data("moveSpeed", moveSpeed, Above(0));
     _v.State("player", player);
 }
 

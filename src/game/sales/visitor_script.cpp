@@ -34,7 +34,7 @@ void Face(Transform& _t, const Vec3& _point) {
 }  // namespace
 
 void VisitorScript::Fields(FieldVisitor& _v) {
-    _v.Data("moveSpeed", moveSpeed);
+    _v.Data("moveSpeed", moveSpeed, Above(0));
     _v.State("state", state);
     _v.State("type", type);
     _v.State("joyType", joyType);

@@ -10,8 +10,8 @@ namespace orchard {
 void VisitorSpawner::Fields(FieldVisitor& _v) {
     _v.State("timer", timer);
     _v.State("stall", stall);
-    _v.Data("maxTimer", maxTimer);
-    _v.Data("maxCount", maxCount);
+    _v.Data("maxTimer", maxTimer, AtLeast(0));
+    _v.Data("maxCount", maxCount, AtLeast(1));
     _v.Data("visitor", visitor);
     _v.State("visitors", visitors);
 }

@@ -22,10 +22,10 @@ constexpr float kContestReach = 1.0f;
 }  // namespace
 
 void WorkerScript::Fields(FieldVisitor& _v) {
-    _v.Data("capacity", capacity);
+    _v.Data("capacity", capacity, AtLeast(1));
     _v.State("state", state);
     _v.State("workTimer", workTimer);
-    _v.Data("maxWorkTimer", maxWorkTimer);
+    _v.Data("maxWorkTimer", maxWorkTimer, AtLeast(0));
     _v.Data("offsetY", offsetY);
     _v.Data("offsetZ", offsetZ);
     _v.State("itemToPick", itemToPick);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/animation/animation_library.h"
@@ -44,18 +45,25 @@ using data::EnumLabel;
 
 // A copy of a template that copies itself again and again could fill the memory.
 constexpr size_t kMaxObjects = 200000;
+// Objects are built recursively, through children and through copies of templates that copy
+// others; a bound on that nesting keeps a chain of templates from exhausting the stack.
+constexpr int kMaxNesting = 100;
 // The primitives that the renderer generates (see MeshPart::primitive).
 
 struct FieldEntry {
     std::string_view name;
     FieldRef ref;
     FieldRole role;
+    std::optional<FieldRange> range;
 };
 
 struct FieldList final : FieldVisitor {
     std::vector<FieldEntry> fields;
     void Visit(std::string_view _name, FieldRef _field, FieldRole _role) override {
-        fields.push_back({_name, _field, _role});
+        fields.push_back({_name, _field, _role, std::nullopt});
+    }
+    void VisitRanged(std::string_view _name, FieldRef _field, const FieldRange& _range) override {
+        fields.push_back({_name, _field, FieldRole::DATA, _range});
     }
     const FieldEntry* Find(std::string_view _name) const {
         for (const FieldEntry& f : fields)
@@ -369,6 +377,7 @@ private:
     // that the caller reads itself.
     void ReadFields(const FieldList& _list, const Json& _object, const std::string& _p, const std::string& _label,
                     const std::string& _typeName, const RefContext& _ctx, std::initializer_list<std::string_view> _skip) {
+        std::vector<std::string_view> unreadable;  // fields whose value was at fault: no range check on top
         for (auto& [key, value] : _object.items()) {
             if (std::find(_skip.begin(), _skip.end(), key) != _skip.end()) continue;
             std::string p = PointerAppend(_p, key);
@@ -383,8 +392,48 @@ private:
                              Expected("one of its scene-data fields", _list.Names(FieldRole::DATA), key) + ")");
                 continue;
             }
+            size_t before = faults.size();
             ReadValue(f->ref, value, p, _label + "." + key, _ctx);
+            if (faults.size() > before) unreadable.push_back(f->name);
         }
+        CheckRanges(_list, _p, _label, unreadable);
+    }
+
+    // The values that the fields hold now (read from the file or left at their
+    // defaults) against the ranges that their class states.
+    void CheckRanges(const FieldList& _list, const std::string& _p, const std::string& _label,
+                     const std::vector<std::string_view>& _skip) {
+        for (const FieldEntry& f : _list.fields) {
+            if (!f.range || std::find(_skip.begin(), _skip.end(), f.name) != _skip.end()) continue;
+            std::string p = PointerAppend(_p, f.name);
+            std::string label = _label + "." + std::string(f.name);
+            if (f.ref.kind == FieldKind::LIST) {
+                const ListOps& ops = f.ref.List();
+                size_t n = ops.size(f.ref.ptr);
+                if (!f.range->HoldsCount(n))
+                    FaultOnce(p, label + (n == 0 ? " is empty" : " has " + std::to_string(n) + " elements") + " (expected " +
+                                     f.range->ExpectedCount() + ")");
+                if (!f.range->HasBounds()) continue;
+                for (size_t i = 0; i < n; ++i)
+                    CheckNumber(ops.element(f.ref.ptr, i), *f.range, PointerAppend(p, i), label + "[" + std::to_string(i) + "]");
+            } else {
+                CheckNumber(f.ref, *f.range, p, label);
+            }
+        }
+    }
+
+    void CheckNumber(FieldRef _f, const FieldRange& _range, const std::string& _p, const std::string& _label) {
+        double value;
+        if (_f.kind == FieldKind::INT) {
+            value = *static_cast<int32_t*>(_f.ptr);
+        } else if (_f.kind == FieldKind::FLOAT) {
+            value = *static_cast<float*>(_f.ptr);
+        } else {
+            return;  // ranges bound numbers only
+        }
+        if (!_range.Holds(value))
+            FaultOnce(_p, _label + " " + FormatNumber(value) + " is out of range (expected " +
+                              _range.ExpectedValue(_f.kind == FieldKind::INT) + ")");
     }
 
     // ---- settings --------------------------------------------------------
@@ -683,6 +732,24 @@ private:
                           " objects (expected fewer; does a template copy others too often?)");
             return nullptr;
         }
+        if (nesting >= kMaxNesting) {
+            // Once: a long chain of templates would otherwise be reported from each of its links.
+            if (!tooDeep)
+                Fault(_p, "objects nested more than " + std::to_string(kMaxNesting) +
+                              " levels deep through children and template copies (expected at most " +
+                              std::to_string(kMaxNesting) + ")");
+            tooDeep = true;
+            return nullptr;
+        }
+        ++nesting;
+        GameObject* built = BuildNested(_d, _p, _parent, _templateRoot, _aliases, _aliasNames, _stack);
+        --nesting;
+        return built;
+    }
+
+    GameObject* BuildNested(const Json& _d, const std::string& _p, GameObject* _parent, bool _templateRoot,
+                            const AliasesPtr& _aliases, const std::vector<std::string>& _aliasNames,
+                            std::vector<std::string>& _stack) {
         if (_d.contains("template")) return BuildCopy(_d, _p, _parent, _templateRoot, _aliases, _aliasNames, _stack);
 
         static const std::vector<std::string> kKeys{"name", "tag", "layer", "active", "position", "rotation",
@@ -955,6 +1022,8 @@ private:
     std::vector<BuiltComponent> built;
     size_t objectCount = 0;
     bool tooManyObjects = false;
+    int nesting = 0;  // BuildObject calls under way
+    bool tooDeep = false;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/data/json/line_json.h"
+#include "platform/data/json/load_messages.h"
 #include "platform/data/quote.h"
 #include "platform/data/text_file.h"
 #include "platform/scene/scene.h"
@@ -78,6 +79,7 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
             }
         }
     }
+    double previousTime = 0.0;  // of the last event with a valid time
     for (size_t i = 0; i < list.size(); ++i) {
         std::string p = PointerAppend("/events", i);
         std::string label = "event " + std::to_string(i);
@@ -100,10 +102,15 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
             fault(p, label + " has no time (expected \"t\": seconds of game time, 0 or more)");
             ok = false;
         } else if (const Json& t = e["t"]; !t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0) {
-            fault(PointerAppend(p, "t"), label + " time " + t.dump() + " is not valid (expected seconds of game time, 0 or more)");
+            fault(PointerAppend(p, "t"), label + " time " + data::ValueText(t) + " is not valid (expected seconds of game time, 0 or more)");
+            ok = false;
+        } else if (event.time = t.get<double>(); event.time < previousTime) {
+            // A hand-written time out of order is most likely a slip ("30" for "3.0"); the file says which.
+            fault(PointerAppend(p, "t"), label + " time " + data::FormatNumber(event.time) + " comes before the previous event's " +
+                                             data::FormatNumber(previousTime) + " (expected events in time order)");
             ok = false;
         } else {
-            event.time = t.get<double>();
+            previousTime = event.time;
         }
         bool hasJoystick = e.contains("joystick");
         bool hasPress = e.contains("press");
@@ -134,7 +141,7 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
             double x = valid ? j[0].get<double>() : 0.0;
             double y = valid ? j[1].get<double>() : 0.0;
             if (!valid || !(std::abs(x) <= 1.0) || !(std::abs(y) <= 1.0)) {
-                fault(PointerAppend(p, "joystick"), label + " joystick " + j.dump() +
+                fault(PointerAppend(p, "joystick"), label + " joystick " + data::ValueText(j) +
                                                         " is not valid (expected [x, y] with each from -1 to 1; x right, y up)");
                 ok = false;
             } else {
@@ -144,7 +151,7 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
         if (hasPress) {
             const Json& b = e["press"];
             if (!b.is_string() || b.get<std::string>().empty()) {
-                fault(PointerAppend(p, "press"), label + " press " + b.dump() + " is not valid (expected the path of a button object, such as \"MainUI/Button\")");
+                fault(PointerAppend(p, "press"), label + " press " + data::ValueText(b) + " is not valid (expected the path of a button object, such as \"MainUI/Button\")");
                 ok = false;
             } else {
                 event.press = b.get<std::string>();
@@ -153,9 +160,6 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
         if (ok) timeline.events.push_back(std::move(event));
     }
     if (_faults.size() > before) return std::nullopt;
-    // Events of the same time keep their file order.
-    std::stable_sort(timeline.events.begin(), timeline.events.end(),
-                     [](const TimelineEvent& _a, const TimelineEvent& _b) { return _a.time < _b.time; });
     return timeline;
 }
 

@@ -49,6 +49,8 @@ private:
 
 // Suspends the routine for _seconds of game time (at least until the next frame).
 struct Wait {
+    // Spelled out: clang before 16 has no C++20 aggregate initialisation with parentheses.
+    explicit Wait(float _seconds) noexcept : seconds(_seconds) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle _h) const noexcept;

@@ -23,6 +23,8 @@ void RegisterDataTestComponents() {
         ComponentRegistry& r = ComponentRegistry::Global();
         r.Add<FieldProbe>("FieldProbe");
         r.Add<PressCounter>("PressCounter");
+        r.Add<RangeProbe>("RangeProbe");
+        r.Add<EmptyByDefault>("EmptyByDefault");
         r.AddOperation("PressCounter", "Count", &PressCounter::Count);
         return true;
     }();

@@ -75,6 +75,47 @@ public:
     float drawnInCreate = -1.0f;  // the first random draw, made in the creation step
 };
 
+// A size with a ranged field, inside RangeProbe.
+struct Shelf {
+    static constexpr std::string_view kRecordName = "Shelf";
+    int32_t slots = 4;
+    void Fields(FieldVisitor& _v) { _v.Data("slots", slots, AtLeast(1)); }
+};
+
+// A behaviour whose scene data states ranges of each form.
+class RangeProbe : public Behaviour {
+public:
+    void Fields(FieldVisitor& _v) override {
+        _v.Data("capacity", capacity, AtLeast(1));
+        _v.Data("interval", interval, Above(0));
+        _v.Data("share", share, Between(0, 1));
+        _v.Data("kinds", kinds, NotEmpty());
+        _v.Data("prices", prices, AtLeast(1).NotEmpty());
+        _v.Data("steps", steps, AtLeast(0).AtMostElements(3));
+        _v.Data("shelf", shelf);
+        _v.Data("shelves", shelves);
+        _v.Data("free", free);
+        _v.State("used", used);
+    }
+    int32_t capacity = 5;
+    float interval = 30.0f;
+    float share = 0.5f;
+    std::vector<Fruit> kinds{Fruit::APPLE};
+    std::vector<int32_t> prices{10};
+    std::vector<float> steps;
+    Shelf shelf;
+    std::vector<Shelf> shelves;
+    int32_t free = 0;
+    int32_t used = 0;
+};
+
+// A ranged list whose default is empty: a scene must fill it.
+class EmptyByDefault : public Behaviour {
+public:
+    void Fields(FieldVisitor& _v) override { _v.Data("fruits", fruits, NotEmpty()); }
+    std::vector<Fruit> fruits;
+};
+
 // A target for buttons: "PressCounter.Count" adds one.
 class PressCounter : public Behaviour {
 public:

@@ -43,6 +43,12 @@ const TimelineFault kFaults[] = {
     {"FrameRunCountNotWhole", "{ \"events\": [],\n  \"frames\": [[1.5, 0.1]]\n}", 2, "frame run 0 [1.5,0.1] is not valid"},
     {"UnknownEventKey", "{ \"events\": [\n  {\"t\": 0, \"press\": \"A\",\n   \"hold\": 2}\n] }", 3,
      "unknown key \"hold\" in event 0"},
+    {"TimeOutOfOrder", "{ \"events\": [\n  {\"t\": 2.5, \"joystick\": [0, 1]},\n  {\"t\": 2.5, \"press\": \"A\"},\n  {\"t\": 1.5, \"press\": \"A\"}\n] }", 4,
+     "event 2 time 1.5 comes before the previous event's 2.5 (expected events in time order)"},
+    {"JoystickOfStrings", "{ \"events\": [\n  {\"t\": 0, \"joystick\": [\"left\", \"up\"]}\n] }", 2,
+     "event 0 joystick [\"left\",\"up\"] is not valid"},
+    {"PressOfANumber", "{ \"events\": [\n  {\"t\": 0, \"press\": 3}\n] }", 2, "event 0 press 3 is not valid"},
+    {"TheWholeFileIsAnArray", "[\n  {\"t\": 0, \"press\": \"A\"}\n]", 1, "the input timeline is an array"},
 };
 
 class TimelineFaultTest : public ::testing::TestWithParam<TimelineFault> {};
@@ -119,12 +125,11 @@ protected:
 
 TEST_F(InputTimelineTest, AJoystickValueHoldsUntilTheNextOneAndIsWrittenEveryFrame) {
     InputTimeline t = Parse(R"({"events": [
-        {"t": 0.5, "joystick": [1, 0]},
         {"t": 0.0, "joystick": [0, 1]},
+        {"t": 0.5, "joystick": [1, 0]},
         {"t": 1.0, "joystick": [0, 0]}
     ]})");
     ASSERT_EQ(t.Events().size(), 3u);
-    EXPECT_EQ(t.Events()[0].time, 0.0) << "events are put in time order";
     std::vector<Vec2> seen;
     for (int i = 0; i < 75; ++i) {
         Frame(t);

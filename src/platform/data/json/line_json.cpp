@@ -1,6 +1,7 @@
 #include "platform/data/json/line_json.h"
 
 #include <iterator>
+#include <unordered_set>
 
 namespace orchard::data {
 
@@ -60,20 +61,12 @@ public:
     bool number_float(Json::number_float_t _v, const Json::string_t&) { return Add(_v); }
     bool string(Json::string_t& _v) { return Add(std::move(_v)); }
     bool binary(Json::binary_t& _v) { return Add(std::move(_v)); }
-    bool start_object(std::size_t) {
-        Json* added = Place(Json::object());
-        stack.push_back({added, lastPointer});
-        return true;
-    }
+    bool start_object(std::size_t) { return Open(Json::object()); }
     bool end_object() {
         stack.pop_back();
         return true;
     }
-    bool start_array(std::size_t) {
-        Json* added = Place(Json::array());
-        stack.push_back({added, lastPointer});
-        return true;
-    }
+    bool start_array(std::size_t) { return Open(Json::array()); }
     bool end_array() {
         stack.pop_back();
         return true;
@@ -82,8 +75,9 @@ public:
         Frame& f = stack.back();
         key_ = _key;
         std::string pointer = PointerAppend(f.pointer, _key);
-        if (f.value->contains(_key)) {
-            faults.push_back({counter.tokenLine, "duplicate key \"" + _key + "\" (expected each key once per object)"});
+        // The object's own look-up is linear: a set of its keys keeps a wide object from taking quadratic time.
+        if (!f.keys.insert(_key).second) {
+            faults.push_back({counter.tokenLine, "duplicate key \"" + Printable(_key) + "\" (expected each key once per object)"});
             f.value->erase(_key);
         }
         out.lines[pointer] = counter.tokenLine;
@@ -94,7 +88,7 @@ public:
         size_t end = std::min(text.size(), _position > 0 ? _position - 1 : 0);
         int line = 1;
         for (size_t i = 0; i < end; ++i) line += text[i] == '\n';
-        faults.push_back({line, "broken JSON: " + Describe(_e.what())});
+        faults.push_back({line, "broken JSON: " + Printable(Describe(_e.what()))});
         return false;
     }
 
@@ -102,7 +96,37 @@ private:
     struct Frame {
         Json* value;
         std::string pointer;
+        std::unordered_set<std::string> keys;  // of an object, so far
     };
+
+    bool Open(Json&& _container) {
+        // Our own walks of the document recurse, and each level keeps its JSON pointer: a bound on the
+        // depth keeps a file of nested brackets from exhausting the stack or the memory.
+        if (stack.size() >= kMaxJsonDepth) {
+            faults.push_back({counter.tokenLine, "arrays and objects nested more than " + std::to_string(kMaxJsonDepth) +
+                                                     " levels deep (expected at most " + std::to_string(kMaxJsonDepth) + ")"});
+            return false;
+        }
+        Json* added = Place(std::move(_container));
+        stack.push_back({added, lastPointer, {}});
+        return true;
+    }
+
+    // Bytes that a terminal may not show (ill-formed UTF-8, control characters) as \xNN.
+    static std::string Printable(std::string_view _text) {
+        std::string out;
+        for (unsigned char c : _text) {
+            if (c < 0x20 || c >= 0x7f) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                out += "\\x";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        return out;
+    }
 
     static std::string Describe(std::string _what) {
         // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax
@@ -137,7 +161,10 @@ private:
             placed = &f.value->back();
         } else {
             lastPointer = PointerAppend(f.pointer, key_);
-            placed = &((*f.value)[key_] = std::move(_v));
+            // The key is new in this object (a duplicate was erased): appended without the linear search of operator[].
+            auto& members = f.value->get_ref<Json::object_t&>();
+            members.Container::emplace_back(key_, std::move(_v));
+            placed = &members.back().second;
         }
         // A member keeps the line of its key.
         out.lines.emplace(lastPointer, counter.tokenLine);

@@ -30,6 +30,9 @@ struct LineJson {
     int Line(std::string_view _pointer) const;
 };
 
+// Deepest nesting of arrays and objects that a scene or timeline file may use.
+inline constexpr size_t kMaxJsonDepth = 256;
+
 // Parses _text into _out. Broken JSON gives one fault and false; duplicate keys
 // give one fault each (the last value is kept) and the parse goes on.
 bool ParseWithLines(std::string_view _text, LineJson& _out, std::vector<JsonFault>& _faults);

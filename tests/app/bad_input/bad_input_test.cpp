@@ -1,0 +1,199 @@
+// Bad scene files, input timelines and command-line values given to the real
+// binary: each stops the program with "file:line: what (expected ...)" on
+// stderr and a non-zero status, before the first frame, and never crashes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace orchard::test {
+namespace {
+
+std::string Read(const std::string& _path) {
+    std::ifstream in(_path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Repeat(const std::string& _piece, int _times) {
+    std::string out;
+    out.reserve(_piece.size() * static_cast<size_t>(_times));
+    for (int i = 0; i < _times; ++i) out += _piece;
+    return out;
+}
+
+// A scene of one object with one component, the component's members on line 3.
+std::string OneComponent(const std::string& _type, const std::string& _members) {
+    return "{\n  \"objects\": [ { \"name\": \"Thing\", \"components\": [\n    { \"type\": \"" + _type + "\", " + _members +
+           " } ] } ]\n}\n";
+}
+
+// The built-in scene, cut in the middle of its text.
+std::string TruncatedFarm() {
+    const char* source = std::getenv("ORCHARD_SOURCE_DIR");
+    std::string farm = Read(std::string(source ? source : ".") + "/assets/scenes/farm.json");
+    return farm.substr(0, farm.size() / 2);
+}
+
+// Each template holds a copy of the next: 300 levels of objects.
+std::string TemplateChain() {
+    std::string text = "{\n  \"templates\": [\n";
+    for (int i = 0; i < 300; ++i) text += "    { \"name\": \"T" + std::to_string(i) + "\", \"children\": [ { \"template\": \"T" + std::to_string(i + 1) + "\" } ] },\n";
+    return text + "    { \"name\": \"T300\" }\n  ],\n  \"objects\": [ { \"template\": \"T0\" } ]\n}\n";
+}
+
+struct BadFile {
+    const char* name;
+    std::string (*text)();
+    int line;
+    const char* message;  // a part of the message after "file:line: "
+};
+
+const BadFile kScenes[] = {
+    {"WrongTypeOfACapacity", [] { return OneComponent("StallScript", "\"types\": [\"SMOOTHIE\"], \"maxAmount\": \"six\""); }, 3,
+     "StallScript.maxAmount is a string (expected a whole number)"},
+    {"ZeroShelfCapacity", [] { return OneComponent("StallScript", "\"types\": [\"SMOOTHIE\"], \"maxAmount\": 0"); }, 3,
+     "StallScript.maxAmount 0 is out of range (expected a whole number of 1 or more)"},
+    {"StallSellingNothing", [] { return OneComponent("StallScript", "\"types\": []"); }, 3,
+     "StallScript.types is empty (expected at least 1 element)"},
+    {"NegativeWorkerCapacity", [] { return OneComponent("WorkerScript", "\"capacity\": -1"); }, 3,
+     "WorkerScript.capacity -1 is out of range (expected a whole number of 1 or more)"},
+    {"ZeroLineSize", [] { return OneComponent("ProductionScript", "\"lineSize\": 0"); }, 3,
+     "ProductionScript.lineSize 0 is out of range (expected a whole number of 1 or more)"},
+    {"VisitorThatNeverWalks", [] { return OneComponent("VisitorScript", "\"moveSpeed\": 0"); }, 3,
+     "VisitorScript.moveSpeed 0 is out of range (expected a number above 0)"},
+    {"PlotWithoutFruit", [] { return OneComponent("FruitSpawner", "\"fruits\": []"); }, 3,
+     "FruitSpawner.fruits is empty (expected at least 1 element)"},
+    {"DanglingFruitTemplate", [] { return OneComponent("FruitSpawner", "\"fruits\": [\"@Strawberry\"]"); }, 3,
+     "FruitSpawner.fruits[0] \"@Strawberry\" names no object (there is no template named \"Strawberry\""},
+    {"FractionalCoins", [] { return OneComponent("StickmanController", "\"coins\": 1.5"); }, 3,
+     "StickmanController.coins is a number (expected a whole number)"},
+    {"HugeArray", [] { return "{\n  \"objects\": [ { \"name\": \"A\",\n    \"position\": [" + Repeat("0, ", 999999) + "0] } ]\n}\n"; }, 3,
+     "the position of \"A\" has 1000000 numbers (expected an array of 3 numbers)"},
+    {"DeepNesting", [] { return "{\n  \"objects\":\n" + Repeat("[", 100000) + Repeat("]", 100000) + "\n}\n"; }, 3,
+     "arrays and objects nested more than 256 levels deep (expected at most 256)"},
+    {"LongTemplateChain", TemplateChain, 0, "objects nested more than 100 levels deep through children and template copies"},
+    {"NotUtf8", [] { return std::string("{\n  \"objects\": [\n    { \"name\": \"Caf\xe9\" }\n  ]\n}\n"); }, 3,
+     "broken JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"Caf\\xe9\"'"},
+    {"Truncated", TruncatedFarm, 0, "broken JSON: syntax error"},
+    {"Empty", [] { return std::string(); }, 1, "broken JSON: syntax error while parsing value - unexpected end of input"},
+    {"NotAScene", [] { return std::string("\"farm\"\n"); }, 1, "the scene is a string (expected an object"},
+};
+
+struct BadTimeline {
+    const char* name;
+    std::string (*text)();
+    int line;
+    const char* message;
+};
+
+const BadTimeline kTimelines[] = {
+    {"TimeOfTheWrongType", [] { return std::string("{\"events\": [\n  {\"t\": \"2s\", \"joystick\": [0, 1]}\n]}"); }, 2,
+     "event 0 time \"2s\" is not valid (expected seconds of game time, 0 or more)"},
+    {"JoystickOfTheWrongType", [] { return std::string("{\"events\": [\n  {\"t\": 0, \"joystick\": \"up\"}\n]}"); }, 2,
+     "event 0 joystick \"up\" is not valid (expected [x, y] with each from -1 to 1"},
+    {"TimesOutOfOrder", [] { return std::string("{\"events\": [\n  {\"t\": 3, \"joystick\": [0, 1]},\n  {\"t\": 0.5, \"joystick\": [0, 0]}\n]}"); }, 3,
+     "event 1 time 0.5 comes before the previous event's 3 (expected events in time order)"},
+    {"UnknownButtonPath", [] { return std::string("{\"events\": [\n  {\"t\": 0, \"joystick\": [0, 1]},\n  {\"t\": 0.5, \"press\": \"UpgradeCanvas/SpeedButon\"}\n]}"); }, 3,
+     "press \"UpgradeCanvas/SpeedButon\" names no object of the scene (expected the path of a button object)"},
+    {"DeepNesting", [] { return "{\"events\": [\n  {\"t\": 0, \"joystick\": " + Repeat("[", 100000) + Repeat("]", 100000) + "}\n]}"; }, 2,
+     "arrays and objects nested more than 256 levels deep"},
+    {"HugeJoystick", [] { return "{\"events\": [\n  {\"t\": 0, \"joystick\": [" + Repeat("0.5, ", 99999) + "0.5]}\n]}"; }, 2,
+     "event 0 joystick [0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,... is not valid"},
+    {"NotUtf8", [] { return std::string("{\"events\": [\n  {\"t\": 0, \"press\": \"UI/\xff\"}\n]}"); }, 2,
+     "broken JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
+    {"Empty", [] { return std::string(); }, 1, "broken JSON"},
+    {"Truncated", [] { return std::string("{\"events\": [\n  {\"t\": 0, \"joystick\": [0, 1]},\n  {\"t\": 1, \"joy"); }, 3,
+     "broken JSON: syntax error while parsing object key - invalid string: missing closing quote"},
+};
+
+class BadInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("ORCHARD_BIN");
+        if (!bin) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
+        binary = bin;
+        dir = ::testing::TempDir() + "orchard_bad_input_test/";
+        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    }
+
+    std::string Write(const std::string& _name, const std::string& _text) {
+        std::ofstream(dir + _name, std::ios::binary) << _text;
+        return dir + _name;
+    }
+
+    // Runs the binary; the exit status, or -1 when a signal ended it.
+    int Orchard(const std::string& _args, std::string& _err) {
+        std::string command = "'" + binary + "' " + _args + " >'" + dir + "out.txt' 2>'" + dir + "err.txt' </dev/null";
+        int raw = std::system(command.c_str());
+        _err = Read(dir + "err.txt");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    // The fault "file:line: message..." on a line of its own, or at line 0 any line.
+    static bool HasFault(const std::string& _err, const std::string& _file, int _line, const std::string& _message) {
+        std::string start = _line > 0 ? _file + ":" + std::to_string(_line) + ": " : _file + ":";
+        for (size_t at = _err.find(start); at != std::string::npos; at = _err.find(start, at + 1)) {
+            if (at > 0 && _err[at - 1] != '\n') continue;
+            size_t end = _err.find('\n', at);
+            if (_err.substr(at, end - at).find(_message) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    std::string binary;
+    std::string dir;
+};
+
+TEST_F(BadInputTest, ABadSceneFileIsReportedByValidationAndStopsAHeadlessRun) {
+    for (const BadFile& c : kScenes) {
+        SCOPED_TRACE(c.name);
+        std::string file = Write(std::string(c.name) + ".json", c.text());
+        std::string err;
+        EXPECT_EQ(Orchard("--validate-scene '" + file + "'", err), 1);
+        EXPECT_TRUE(HasFault(err, file, c.line, c.message)) << err.substr(0, 2000);
+        EXPECT_EQ(Orchard("--headless --seconds 1 --scene '" + file + "'", err), 1);
+        EXPECT_TRUE(HasFault(err, file, c.line, c.message)) << err.substr(0, 2000);
+        EXPECT_NE(err.find("orchard: cannot run: "), std::string::npos) << err.substr(0, 2000);
+    }
+}
+
+TEST_F(BadInputTest, ABadTimelineStopsAHeadlessRunOfTheBuiltInScene) {
+    for (const BadTimeline& c : kTimelines) {
+        SCOPED_TRACE(c.name);
+        std::string file = Write(std::string(c.name) + ".json", c.text());
+        std::string err;
+        EXPECT_EQ(Orchard("--headless --seconds 1 --input '" + file + "'", err), 1);
+        EXPECT_TRUE(HasFault(err, file, c.line, c.message)) << err.substr(0, 2000);
+    }
+}
+
+TEST_F(BadInputTest, ABadCommandLineValueStopsTheProgramWithItsExpectation) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"--headless --seconds 1 --dt 0", "orchard: --dt \"0\" is not valid (expected a frame duration in seconds above 0 and at most 1"},
+        {"--headless --seconds 1 --dt -1", "orchard: --dt \"-1\" is not valid (expected a frame duration"},
+        {"--headless --seconds nan", "orchard: --seconds \"nan\" is not valid (expected seconds of game time from 0 to 1000000)"},
+        {"--headless --seconds 1e400", "orchard: --seconds \"1e400\" is not valid"},
+        {"--headless --seconds 1 --seed x", "orchard: --seed \"x\" is not valid (expected a whole number from 0 to 18446744073709551615)"},
+        {"--window 0x0", "orchard: --window \"0x0\" is not valid (expected WIDTHxHEIGHT in pixels, each 1 to 16384"},
+        {"--headless --seconds 2 --dump-state x.json --dump-at nan", "orchard: --dump-at \"nan\" is not valid"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args);
+        std::string err;
+        int status = Orchard(c.args, err);
+        EXPECT_GT(status, 0);
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+    }
+}
+
+}  // namespace
+}  // namespace orchard::test
