@@ -33,6 +33,8 @@ struct AppOptions {
     bool autopilot = false;           // --autopilot: the autopilot plays (window, headless, screenshot)
     std::string recordPath;           // --record FILE (or --record-input): the session's input timeline
     std::string hashLogPath;          // --hash-log FILE: the state hash of every frame
+    std::string reportPath;           // --report FILE: the economy of a headless autopilot run as an HTML page
+    std::string reportJsonPath;       // --report-json FILE: the same figures as JSON
 };
 
 }  // namespace orchard

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace orchard {
 
@@ -96,6 +97,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "  orchard --headless --seconds 30 --input walk.json --dump-state state.json --dump-at 0,10,30\n"
         "  orchard --headless --autopilot --seconds 600 --record play.json\n"
         "  orchard --record play.json   (then: orchard --headless --seconds 60 --input play.json)\n"
+        "  orchard --headless --autopilot --seconds 1800 --report economy.html --report-json economy.json\n"
         "  orchard --validate-scene assets/scenes/farm.json");
 
     std::string seed, seconds, dt, dumpAt, window;
@@ -120,6 +122,12 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         ->type_name("FILE");
     app.add_option("--hash-log", _options.hashLogPath,
                    "Write the state hash of every frame (frame, game time, hash), to compare runs")
+        ->type_name("FILE");
+    app.add_option("--report", _options.reportPath,
+                   "Write the economy of a --headless --autopilot run as an HTML page: milestones, totals, plots")
+        ->type_name("FILE");
+    app.add_option("--report-json", _options.reportJsonPath,
+                   "Write the figures of the economy report as JSON (with --headless --autopilot)")
         ->type_name("FILE");
 
     try {
@@ -188,6 +196,15 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
             if (validate || screenshot) throw BadValue("--hash-log applies to window and --headless runs");
             Writable("--hash-log", _options.hashLogPath);
         }
+        for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--report", _options.reportPath},
+                                           {"--report-json", _options.reportJsonPath}}) {
+            if (path.empty()) continue;
+            if (!headless || !_options.autopilot)
+                throw BadValue(std::string(option) + " FILE reports an autopilot run and needs --headless --autopilot");
+            Writable(option, path);
+        }
+        if (!_options.reportPath.empty() && _options.reportPath == _options.reportJsonPath)
+            throw BadValue("--report and --report-json name the same file " + _options.reportPath + " (expected two files)");
         if (!_options.scenePath.empty()) Readable("--scene", _options.scenePath);
         if (validate) Readable("--validate-scene", _options.validatePath);
         if (!_options.inputPath.empty()) Readable("--input", _options.inputPath);

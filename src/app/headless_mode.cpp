@@ -1,10 +1,16 @@
 #include "app/headless_mode.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 
+#include "app/economy_report.h"
 #include "app/game_session.h"
+#include "app/progress_line.h"
+#include "game/reporting/economy_watch.h"
 #include "platform/data/state_dump.h"
 
 namespace orchard {
@@ -12,6 +18,18 @@ namespace orchard {
 namespace {
 // Game times within this margin count as reached (as for delayed calls).
 constexpr double kSlack = 1e-6;
+
+void PrintFailures(const InvariantWatch& _watch, std::ostream& _err) {
+    for (const InvariantFailure& f : _watch.Failures()) {
+        char at[48];
+        std::snprintf(at, sizeof at, "%.2f s", f.time);
+        _err << "orchard: invariant failed at " << at << ": " << f.invariant << ": " << f.figures;
+        if (f.repeats > 0) _err << " (found again " << f.repeats << " times)";
+        _err << "\n";
+    }
+    const size_t n = _watch.Failures().size();
+    _err << "orchard: " << n << " invariant " << (n == 1 ? "failure" : "failures") << "\n";
+}
 }  // namespace
 
 int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _err) {
@@ -32,15 +50,31 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
             dump->Capture(scene, _options.dumpTimes[nextDump++]);
     };
 
+    // The progress line goes to a terminal only, never into a file or a pipe.
+    ProgressLine progress(_err, &_err == &std::cerr && ProgressLine::IsTerminal(STDERR_FILENO));
+    const bool report = !_options.reportPath.empty() || !_options.reportJsonPath.empty();
+    std::optional<EconomyWatch> economy;
+    if (report || _options.autopilot) {
+        economy.emplace();
+        economy->Begin(scene);
+    }
+    const InvariantWatch* invariants = session.Invariants();
+    auto failures = [&] { return invariants ? int64_t(invariants->Failures().size()) : 0; };
+    auto milestones = [&] { return economy ? int64_t(economy->Purchases().size()) : 0; };
+
     auto start = std::chrono::steady_clock::now();
     captureDue();
     uint64_t frames = 0;
     while (scene.GetTime().time + kSlack < _options.seconds) {
         session.Frame(_options.dt);
         ++frames;
+        if (economy) economy->Observe(scene);
         for (const std::string& p : session.TakeInputProblems()) _err << p << "\n";
         captureDue();
+        progress.Update(scene.GetTime().time, _options.seconds, milestones(), failures());
     }
+    if (economy) economy->Finish(scene);
+    progress.Finish(scene.GetTime().time, _options.seconds, milestones(), failures());
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     if (std::string error; !session.WriteRecording(error)) {
@@ -54,6 +88,20 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
             return 1;
         }
     }
+    if (report) {
+        EconomyReport::Run run{session.SceneFile(), _options.seed, _options.dt, scene.GetTime().time};
+        EconomyReport economyReport(run, *economy, invariants);
+        std::string error;
+        if (!_options.reportPath.empty() && !EconomyReport::Write(_options.reportPath, economyReport.Html(), error)) {
+            _err << "orchard: --report: " << error << "\n";
+            return 1;
+        }
+        if (!_options.reportJsonPath.empty() &&
+            !EconomyReport::Write(_options.reportJsonPath, economyReport.Json(), error)) {
+            _err << "orchard: --report-json: " << error << "\n";
+            return 1;
+        }
+    }
     char line[256];
     std::snprintf(line, sizeof line, "%llu frames, %.3f s of game time, %zu objects, seed %llu, %.3f s wall time",
                   static_cast<unsigned long long>(frames), scene.GetTime().time, scene.ObjectCount(),
@@ -61,16 +109,10 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     _out << "orchard: " << session.SceneFile() << ": " << line << "\n";
     if (const TimelineRecorder* r = session.Recorder())
         _out << "orchard: recorded " << r->EventCount() << " input events to " << _options.recordPath << "\n";
-    if (const InvariantWatch* w = session.Invariants(); w && !w->Holds()) {
-        for (const InvariantFailure& f : w->Failures()) {
-            char at[48];
-            std::snprintf(at, sizeof at, "%.2f s", f.time);
-            _err << "orchard: invariant failed at " << at << ": " << f.invariant << ": " << f.figures;
-            if (f.repeats > 0) _err << " (found again " << f.repeats << " times)";
-            _err << "\n";
-        }
-        _err << "orchard: " << w->Failures().size() << " invariant " << (w->Failures().size() == 1 ? "failure" : "failures")
-             << "\n";
+    if (!_options.reportPath.empty()) _out << "orchard: economy report written to " << _options.reportPath << "\n";
+    if (!_options.reportJsonPath.empty()) _out << "orchard: economy figures written to " << _options.reportJsonPath << "\n";
+    if (invariants && !invariants->Holds()) {
+        PrintFailures(*invariants, _err);
         return 1;
     }
     return 0;

@@ -60,6 +60,8 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     loop.SetStepFunction([&](float _dt) {
         session.Frame(_dt);
         for (const std::string& p : session.TakeInputProblems()) std::fprintf(stderr, "%s\n", p.c_str());
+        for (const InvariantFailure& f : session.TakeNewFailures())
+            std::fprintf(stderr, "orchard: invariant failed at %.2f s: %s: %s\n", f.time, f.invariant.c_str(), f.figures.c_str());
     });
     if (_driver) {
         while (_driver(scene.FrameCount()) && loop.Step()) {

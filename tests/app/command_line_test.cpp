@@ -103,6 +103,18 @@ const BadCase kBad[] = {
      "--autopilot and --input both steer the game; choose one"},
     {"AutopilotWhileValidating", {"--validate-scene", "x.json", "--autopilot"},
      "--autopilot applies to window, --headless and --screenshot runs"},
+    {"ReportWithoutHeadless", {"--autopilot", "--report", "r.html"},
+     "--report FILE reports an autopilot run and needs --headless --autopilot"},
+    {"ReportWithoutAutopilot", {"--headless", "--seconds", "1", "--report", "r.html"},
+     "--report FILE reports an autopilot run and needs --headless --autopilot"},
+    {"ReportJsonWithoutAutopilot", {"--headless", "--seconds", "1", "--report-json", "r.json"},
+     "--report-json FILE reports an autopilot run and needs --headless --autopilot"},
+    {"ReportIntoAMissingFolder", {"--headless", "--autopilot", "--seconds", "1", "--report", "/nonexistent/r.html"},
+     "--report: cannot write /nonexistent/r.html: the folder /nonexistent does not exist"},
+    {"ReportJsonIntoAFolder", {"--headless", "--autopilot", "--seconds", "1", "--report-json", "/tmp"},
+     "--report-json: cannot write /tmp: expected a file name"},
+    {"ReportsIntoOneFile", {"--headless", "--autopilot", "--seconds", "1", "--report", "r.x", "--report-json", "r.x"},
+     "--report and --report-json name the same file r.x (expected two files)"},
     {"UnknownOption", {"--speed", "3"}, "--speed"},
     {"MissingValue", {"--headless", "--seconds"}, "--seconds"},
 };
@@ -172,13 +184,23 @@ TEST(CommandLineTest, TheAutopilotPlaysInEveryRunModeAndIsRecorded) {
     EXPECT_FALSE(Parse({"--headless", "--seconds", "1"}).options.autopilot);
 }
 
+TEST(CommandLineTest, AHeadlessAutopilotRunWritesBothReports) {
+    Parsed p = Parse({"--headless", "--autopilot", "--seconds", "60", "--report", "r.html", "--report-json", "r.json"});
+    ASSERT_FALSE(p.stop.has_value()) << p.err;
+    EXPECT_EQ(p.options.reportPath, "r.html");
+    EXPECT_EQ(p.options.reportJsonPath, "r.json");
+    Parsed one = Parse({"--headless", "--autopilot", "--seconds", "60", "--report-json", "r.json"});
+    ASSERT_FALSE(one.stop.has_value()) << one.err;
+    EXPECT_EQ(one.options.reportPath, "");
+}
+
 TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     Parsed p = Parse({"--help"});
     ASSERT_TRUE(p.stop.has_value());
     EXPECT_EQ(*p.stop, 0);
     for (const char* option : {"--scene", "--seed", "--headless", "--seconds", "--dt", "--input", "--dump-state", "--dump-at",
                                "--analytics", "--validate-scene", "--window", "--fullscreen", "--screenshot", "--autopilot",
-                               "--record", "--record-input", "--hash-log", "--help"})
+                               "--record", "--record-input", "--hash-log", "--report", "--report-json", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
 }
 

@@ -106,6 +106,7 @@ bool UpgradeHandler::Purchase(GameObject& _button, int32_t _price, bool _refused
     if (_refused || player.coins < _price) return false;
     scene.Services().GetHaptics().Play(HapticKind::SUCCESS);
     player.AddCoins(-_price);
+    coinsTaken += _price;
     if (_atPress) _atPress();
     Ref<GameObject> button(_button);
     Ref<UpgradeHandler> self(*this);

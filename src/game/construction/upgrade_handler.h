@@ -35,6 +35,8 @@ public:
     void CheckUpgrades();
     // Unlocks every ICECREAMSTALL build zone and sets icecreamUnlocked.
     void UnlockIcecream();
+    // Coins that panel purchases have taken from the wallet since start-up (for the economy's checks).
+    int64_t CoinsTaken() const { return coinsTaken; }
     // The number of hired workers: active WorkerScript objects in the scene.
     int32_t WorkerCount() const;
     // The price of the next level after _level (or hire after _level workers): 250 x (_level + 1).
@@ -100,6 +102,7 @@ private:
     int32_t pendingCapacity = 0;
     int32_t pendingWorkerLevel = 0;
     int32_t pendingFarm = 0;
+    int64_t coinsTaken = 0;
 };
 
 }  // namespace orchard

@@ -135,7 +135,8 @@ void EconomyWatch::Observe(const Scene& _scene) {
     ObserveLevels(now);
     if (now + 1e-9 >= nextSample) {
         TakeSample(now);
-        nextSample = now + sampleInterval;
+        // On a fixed grid of game times, so that samples never drift by a frame each.
+        while (nextSample <= now + 1e-9) nextSample += sampleInterval;
     }
 }
 

@@ -48,7 +48,8 @@ public:
         double time = 0.0;
         std::string what;   // "built RaspberryZone", "UpgradeWheels 1", "BlenderUpgradeZone level 1", "SpawnWorker 1"
         std::string kind;   // "building", "machine level", "vehicle", "worker hire", "workers", "farm"
-        int64_t price = 0;  // coins it cost
+        int64_t price = 0;  // coins it cost: a zone's price, or the panel ladder's 250 x level
+                            // (a quick second press of a worker or farm button pays the old price)
         int64_t wallet = 0; // coins in the wallet when it was noted
     };
     struct Sample {
@@ -80,7 +81,7 @@ public:
     std::optional<double> firstSlice, firstSmoothie, firstSale, firstCoin, firstBuilt;
 
     // Coins the game took for everything bought so far, from its own prices:
-    // zones by what was paid in, panel purchases by the ladder 250 x (level + 1).
+    // zones by what was paid in, panel purchases by what the panels took.
     int64_t Spent(const Scene& _scene) const;
     // A table of the milestones, one line each, for the test log.
     std::string Report() const;

@@ -26,9 +26,9 @@ namespace {
 // at least one frame long.
 constexpr double kCoinStep = 0.05;
 constexpr int kCoinWaits = 4;
-// A panel purchase takes the price at the press and applies its level when the
-// button's tilt completes (0.25 s); the watch sees a new worker at its next scan.
-constexpr double kPanelLag = 1.5;
+// A zone that comes with a building is found at the next scan, with whatever
+// was paid into it since.
+constexpr double kLateLag = 1.5;
 // A product handed to a visitor flies 0.25 s and shrinks 0.25 s, then goes.
 constexpr double kHandoverLimit = 2.0;
 // A visitor cheers 2 s before it walks away.
@@ -178,7 +178,7 @@ void InvariantWatch::ObserveProducts(double _now, uint64_t _frame, bool _scan) {
     for (auto it = products.begin(); it != products.end();) {
         Product& p = it->second;
         const SmoothieScript* s = p.ref.Get();
-        const std::string subject = "product " + std::to_string(it->first);
+        auto subject = [&] { return "product " + std::to_string(it->first); };
         if (!s) {
             if (p.place == Place::HANDOVER) {
                 ++given[Index(p.type)];
@@ -186,13 +186,13 @@ void InvariantWatch::ObserveProducts(double _now, uint64_t _frame, bool _scan) {
                 char b[160];
                 std::snprintf(b, sizeof b, "a %s left the scene while %s (there since %.2f s), not handed to a visitor",
                               KindName(p.type), PlaceName(int(p.place)), p.since);
-                Fail(_now, kNothingLost, subject, b);
+                Fail(_now, kNothingLost, subject(), b);
             }
             it = products.erase(it);
             continue;
         }
         if (p.seenFrame == _frame && p.listings > 1) {
-            Fail(_now, kNothingLost, subject,
+            Fail(_now, kNothingLost, subject(),
                  std::string("a ") + KindName(p.type) + " is in " + std::to_string(p.listings) + " lists at once");
         } else if (p.seenFrame != _frame) {
             // In no list: handed to a visitor when the stall let it go; anywhere
@@ -236,7 +236,7 @@ void InvariantWatch::ObserveCoins(double _now, float _dt) {
     c.shortfall = c.expected - c.wallet;
     // The first coin of each cash object comes in at its arrival.
     c.counting = int64_t(recentArrivals.size()) * (kCashWorth - 1);
-    c.lateSpent = panelSpent + ledger.FoundLate();
+    c.lateSpent = ledger.FoundLate();
     char b[256];
     auto figures = [&](const CoinCheck& _c) {
         std::snprintf(b, sizeof b,
@@ -249,9 +249,9 @@ void InvariantWatch::ObserveCoins(double _now, float _dt) {
     };
     if (c.shortfall < 0) Fail(_now, kCoinsAccounted, "surplus", "more coins than earned: " + figures(c));
     if (c.shortfall > c.counting) coinChecks.push_back(c);
-    // A shortfall beyond the cash still counting in must be explained by a
-    // purchase whose level shows up within kPanelLag.
-    const int64_t late = panelSpent + ledger.FoundLate();
+    // A shortfall beyond the cash still counting in must be explained by
+    // payments into a zone that the next scans find.
+    const int64_t late = ledger.FoundLate();
     while (!coinChecks.empty()) {
         CoinCheck& old = coinChecks.front();
         const bool explained = old.shortfall <= old.counting + (late - old.lateSpent);
@@ -259,7 +259,7 @@ void InvariantWatch::ObserveCoins(double _now, float _dt) {
             coinChecks.pop_front();
             continue;
         }
-        if (_now - old.time <= kPanelLag) break;
+        if (_now - old.time <= kLateLag) break;
         Fail(old.time, kCoinsAccounted, "shortfall", "coins missing from the wallet: " + figures(old));
         coinChecks.pop_front();
     }

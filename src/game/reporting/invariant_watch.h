@@ -34,7 +34,8 @@ struct InvariantFailure {
 //  - every coin in the wallet is accounted for: starting coins + 5 per cash
 //    object that reached the player - coins spent on zones and panels
 //    (every frame; a shortfall may last only while cash is still counting in,
-//    4 x (0.05 s + dt), or while a panel purchase applies its level, 1.5 s);
+//    4 x (0.05 s + dt), or until the next scan finds a zone that came with a
+//    building and was paid into at once, 1.5 s);
 //  - nothing lost: each product made is on a line, on a carrier's stack, on a
 //    stall's shelf (also while flying to it) or handed to a visitor, and only
 //    a handed product leaves the scene (every frame);
@@ -87,7 +88,7 @@ private:
         double time = 0.0;
         int64_t shortfall = 0;    // expected wallet - wallet
         int64_t counting = 0;     // coins of recently arrived cash that may not be in yet
-        int64_t lateSpent = 0;    // panel spending and late zone discoveries at the check
+        int64_t lateSpent = 0;    // coins found in zones discovered late, at the check
         int64_t wallet = 0, expected = 0;
     };
 

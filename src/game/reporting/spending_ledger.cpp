@@ -5,8 +5,6 @@
 #include "game/construction/build_script.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
-#include "game/player/stickman_controller.h"
-#include "game/workers/worker_script.h"
 #include "platform/scene/scene.h"
 
 namespace orchard {
@@ -14,26 +12,16 @@ namespace orchard {
 namespace {
 constexpr int32_t kFallbackPrice = 250;  // a machine level without an entry in capacities
 
-// Coins for the levels below _level of a panel ladder.
-int64_t LadderTo(int32_t _level) {
-    int64_t sum = 0;
-    for (int32_t l = 0; l < _level; ++l) sum += UpgradeHandler::Price(l);
-    return sum;
-}
 }  // namespace
 
 void SpendingLedger::Begin(const Scene& _scene) {
-    player = _scene.FindObjectOfType<StickmanController>(true);
     handler = _scene.FindObjectOfType<UpgradeHandler>(true);
     zones.clear();
-    hired = 0;
     Refresh(_scene);
-    hiredBase = hired;
     zoneBase = 0;
     for (Zone& z : zones) zoneBase += z.paid;
     foundLate = 0;
-    panelBase = 0;
-    panelBase = Ladder();
+    panelBase = handler ? handler->CoinsTaken() : 0;
     Update();
 }
 
@@ -50,8 +38,6 @@ void SpendingLedger::Refresh(const Scene& _scene) {
         foundLate += z.paid;
         zones.push_back(z);
     }
-    // Hired workers stay; WorkerCount is the same walk, so it is read here only.
-    if (const UpgradeHandler* h = handler.Get()) hired = std::max(hired, h->WorkerCount());
 }
 
 int64_t SpendingLedger::Paid(Zone& _zone) {
@@ -68,20 +54,11 @@ int64_t SpendingLedger::Paid(Zone& _zone) {
     return paid;
 }
 
-int64_t SpendingLedger::Ladder() const {
-    int64_t spent = 0;
-    if (const StickmanController* p = player.Get())
-        spent += LadderTo(p->speedLevel) + LadderTo(p->manipLevel) + LadderTo(p->containerLevel);
-    if (const UpgradeHandler* h = handler.Get())
-        spent += LadderTo(hired) + LadderTo(h->capacityLevel) + LadderTo(h->workerLevel) + LadderTo(h->farmLevel);
-    return spent;
-}
-
 void SpendingLedger::Update() {
     int64_t paid = 0;
     for (Zone& z : zones) paid += (z.paid = Paid(z));
     zoneSpent = paid - zoneBase;
-    panelSpent = Ladder() - panelBase;
+    panelSpent = (handler ? handler->CoinsTaken() : 0) - panelBase;
 }
 
 }  // namespace orchard

@@ -9,19 +9,20 @@ namespace orchard {
 
 class BuildScript;
 class Scene;
-class StickmanController;
 class UpgradeHandler;
 
 // The coins a run has spent, read from the game's own state: what was paid
 // into each build and machine upgrade zone (every machine level bought at its
-// own price) and the upgrade-panel levels and hires by the price ladder.
-// What the scene starts with (levels, coins already paid in) is not counted.
+// own price) and what the upgrade panels took (a quick second press of a
+// worker or farm button is charged the old price, so the panels' own count is
+// read rather than their ladder). Coins the scene starts with already paid in
+// are not counted.
 class SpendingLedger {
 public:
     // Call once after loading: the baseline.
     void Begin(const Scene& _scene);
-    // Finds zones and workers that appeared since (a walk over the scene: call
-    // it now and then, such as every half second of game time).
+    // Finds zones that appeared since (a walk over the scene: call it now and
+    // then, such as every half second of game time).
     void Refresh(const Scene& _scene);
     // Re-reads the known zones and levels; cheap, every frame.
     void Update();
@@ -31,8 +32,6 @@ public:
     int64_t Total() const { return zoneSpent + panelSpent; }
     // Coins that a zone already held when Refresh first found it.
     int64_t FoundLate() const { return foundLate; }
-    // Workers hired so far, as last refreshed.
-    int32_t Hired() const { return hired - hiredBase; }
 
 private:
     struct Zone {
@@ -42,12 +41,9 @@ private:
         int64_t paid = 0;         // coins last seen paid into it
     };
     static int64_t Paid(Zone& _zone);
-    int64_t Ladder() const;
 
-    Ref<StickmanController> player;
     Ref<UpgradeHandler> handler;
     std::vector<Zone> zones;
-    int32_t hired = 0, hiredBase = 0;
     int64_t zoneBase = 0, panelBase = 0;
     int64_t zoneSpent = 0, panelSpent = 0, foundLate = 0;
 };

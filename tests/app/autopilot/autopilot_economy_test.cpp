@@ -123,6 +123,14 @@ TEST(AutopilotEconomyTest, FiveMinutesGoFromTheFirstSliceToPanelPurchases) {
     Player(scene).joystick->SetDirection(Vec2{});
     run.RunUntil(305.0, [&] { watch.Observe(scene); });
     EXPECT_EQ(startCoins + 5 * int64_t(watch.CashArrived()), Player(scene).coins + watch.Spent(scene)) << watch.Report();
+
+    // Every rule of the economy held through the whole game.
+    const InvariantWatch* invariants = run.Session().Invariants();
+    ASSERT_NE(invariants, nullptr);
+    EXPECT_TRUE(invariants->Holds()) << invariants->Describe();
+    EXPECT_EQ(invariants->CashArrived(), watch.CashArrived());
+    EXPECT_EQ(invariants->CoinsSpent(), watch.Spent(scene));
+    EXPECT_EQ(invariants->ProductsMade(ItemType::SMOOTHIE), watch.SmoothiesMade());
 }
 
 // The wallet, and every other field, after the same seed and frame count.

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace orchard::test {
+namespace {
+
+using nlohmann::json;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::string html;
+    json figures;
+};
+
+std::string Read(const std::string& _path) {
+    std::ifstream in(_path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Folder(const std::string& _name) {
+    const std::string dir = ::testing::TempDir() + "orchard_report_test_" + _name + "/";
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+// Runs the game binary headless with the autopilot and both reports.
+std::optional<Outcome> Play(const std::string& _dir, const std::string& _args) {
+    const char* bin = std::getenv("ORCHARD_BIN");
+    if (!bin) return std::nullopt;
+    const std::string html = _dir + "r.html", figures = _dir + "r.json";
+    std::system(("rm -f '" + html + "' '" + figures + "'").c_str());
+    const std::string command = std::string("'") + bin + "' --headless --autopilot " + _args + " --report '" + html +
+                                "' --report-json '" + figures + "' >'" + _dir + "out.txt' 2>'" + _dir + "err.txt' </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = Read(_dir + "out.txt");
+    o.err = Read(_dir + "err.txt");
+    o.html = Read(html);
+    const std::string text = Read(figures);
+    o.figures = json::parse(text, nullptr, false);
+    return o;
+}
+
+std::string SceneFile() {
+    const char* dir = std::getenv("ORCHARD_SOURCE_DIR");
+    return std::string(dir ? dir : ".") + "/assets/scenes/farm.json";
+}
+
+// The object of the scene document at a path of names ("A/B"), or nullptr.
+json* FindObject(json& _objects, const std::string& _path) {
+    const size_t slash = _path.find('/');
+    const std::string head = _path.substr(0, slash);
+    for (json& o : _objects) {
+        if (o.value("name", "") != head) continue;
+        if (slash == std::string::npos) return &o;
+        if (o.contains("children"))
+            if (json* found = FindObject(o["children"], _path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// Every price of a zone in the scene document: build entries, zone prices and machine level prices.
+int64_t HighestPrice(const json& _node) {
+    int64_t most = 250;  // the price of a machine level without an entry
+    if (_node.is_object()) {
+        for (auto it = _node.begin(); it != _node.end(); ++it) {
+            if (it.key() == "maxCapacity" && it->is_number_integer()) most = std::max(most, it->get<int64_t>());
+            if (it.key() == "capacities" && it->is_array())
+                for (const json& c : *it) most = std::max(most, c.get<int64_t>());
+            most = std::max(most, HighestPrice(*it));
+        }
+    } else if (_node.is_array()) {
+        for (const json& c : _node) most = std::max(most, HighestPrice(c));
+    }
+    return most;
+}
+
+// The build and upgrade zones of the scene document.
+int64_t ZoneCount(const json& _node) {
+    int64_t n = 0;
+    if (_node.is_object()) {
+        if (_node.value("type", "") == "BuildScript" || _node.value("type", "") == "UpgradeScript") ++n;
+        for (const json& c : _node) n += ZoneCount(c);
+    } else if (_node.is_array()) {
+        for (const json& c : _node) n += ZoneCount(c);
+    }
+    return n;
+}
+
+// Coins earned by game time _t: the first sample at or after it.
+int64_t EarnedBy(const json& _figures, double _t) {
+    for (const json& s : _figures["samples"])
+        if (s["time"].get<double>() + 1e-6 >= _t) return s["earned"].get<int64_t>();
+    return _figures["totals"]["coinsEarned"].get<int64_t>();
+}
+
+// Nothing is bought before the coins for it were earned: at each milestone the
+// starting coins and the coins earned so far cover the prices of it and all before it.
+void ExpectEachMilestonePaidFor(const json& _figures) {
+    int64_t prices = 0;
+    const int64_t start = _figures["totals"]["startCoins"].get<int64_t>();
+    for (const json& m : _figures["milestones"]) {
+        prices += m["price"].get<int64_t>();
+        EXPECT_LE(prices, start + EarnedBy(_figures, m["time"].get<double>())) << m.dump();
+        EXPECT_GE(m["wallet"].get<int64_t>(), 0) << m.dump();
+    }
+}
+
+std::optional<double> MilestoneTime(const json& _figures, const std::string& _what) {
+    for (const json& m : _figures["milestones"])
+        if (m["what"] == _what) return m["time"].get<double>();
+    return std::nullopt;
+}
+
+// One run of the built-in scene, shared by the tests that read its report.
+class EconomyReportTest : public ::testing::Test {
+protected:
+    static constexpr const char* kRun = "--seconds 200 --seed 4";
+    static void SetUpTestSuite() {
+        dir = new std::string(Folder("base"));
+        std::optional<Outcome> o = Play(*dir, kRun);
+        if (o) base = new Outcome(std::move(*o));
+    }
+    static void TearDownTestSuite() {
+        delete base;
+        delete dir;
+        base = nullptr;
+        dir = nullptr;
+    }
+    void SetUp() override {
+        if (!base) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
+        ASSERT_EQ(base->status, 0) << base->err;
+        ASSERT_FALSE(base->figures.is_discarded()) << "the JSON report does not parse";
+    }
+    static Outcome* base;
+    static std::string* dir;
+};
+Outcome* EconomyReportTest::base = nullptr;
+std::string* EconomyReportTest::dir = nullptr;
+
+TEST_F(EconomyReportTest, TheMilestoneTableListsEachPurchaseWithItsPriceFromTheScene) {
+    const json& f = base->figures;
+    // The cheapest zone of the built-in scene is paid long before 200 s at the
+    // autopilot's income; the lead may tune this once the prices settle.
+    ASSERT_FALSE(f["milestones"].empty()) << base->html;
+    json scene = json::parse(Read(SceneFile()));
+    int number = 0;
+    for (const json& m : f["milestones"]) {
+        const std::string what = m["what"].get<std::string>();
+        ++number;
+        // The row of the table: number, then time, then what it was.
+        const std::string row = "<tr><td class=\"n\">" + std::to_string(number) + "</td>";
+        const size_t at = base->html.find(row);
+        ASSERT_NE(at, std::string::npos) << row;
+        const size_t end = base->html.find("</tr>", at);
+        const std::string cells = base->html.substr(at, end - at);
+        EXPECT_NE(cells.find("<td>" + what + "</td>"), std::string::npos) << cells;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "(%.2f s)", m["time"].get<double>());
+        EXPECT_NE(cells.find(seconds), std::string::npos) << cells;
+        EXPECT_NE(cells.find("<td class=\"n\">" + std::to_string(m["price"].get<int64_t>()) + "</td>"), std::string::npos)
+            << cells;
+        // A building costs what its zone asks for in the scene file.
+        if (what.rfind("built ", 0) == 0) {
+            json* zone = FindObject(scene["objects"], what.substr(6));
+            ASSERT_NE(zone, nullptr) << what;
+            for (const json& c : (*zone)["components"])
+                if (c["type"] == "BuildScript") {
+                    EXPECT_EQ(m["price"], c["maxCapacity"]) << what;
+                }
+        }
+    }
+    ExpectEachMilestonePaidFor(f);
+    // The milestones' prices add up to what was spent, but for a zone still being paid into.
+    int64_t prices = 0;
+    for (const json& m : f["milestones"]) prices += m["price"].get<int64_t>();
+    const int64_t spent = f["totals"]["coinsSpent"].get<int64_t>();
+    EXPECT_GE(spent, prices);
+    EXPECT_LE(spent - prices, HighestPrice(scene) * ZoneCount(scene)) << "more was spent than the unfinished zones hold";
+}
+
+TEST_F(EconomyReportTest, ThePageShowsTheFiguresOfTheJson) {
+    const json& t = base->figures["totals"];
+    auto card = [&](const std::string& _id) {
+        const std::string open = "id=\"" + _id + "\">";
+        const size_t at = base->html.find(open);
+        if (at == std::string::npos) return std::string("(missing)");
+        return base->html.substr(at + open.size(), base->html.find('<', at) - at - open.size());
+    };
+    EXPECT_EQ(card("coinsEarned"), std::to_string(t["coinsEarned"].get<int64_t>()));
+    EXPECT_EQ(card("coinsSpent"), std::to_string(t["coinsSpent"].get<int64_t>()));
+    EXPECT_EQ(card("wallet"), std::to_string(t["wallet"].get<int64_t>()));
+    EXPECT_EQ(card("visitorsServed"), std::to_string(t["visitorsServed"].get<int64_t>()));
+    EXPECT_EQ(card("smoothies"), std::to_string(t["products"]["smoothie"].get<int64_t>()));
+    EXPECT_EQ(card("icecreams"), std::to_string(t["products"]["icecream"].get<int64_t>()));
+    EXPECT_GT(t["products"]["smoothie"].get<int64_t>(), 0);
+    EXPECT_GT(t["visitorsServed"].get<int64_t>(), 0);
+    EXPECT_EQ(t["coinsEarned"].get<int64_t>(), 5 * t["cashCollected"].get<int64_t>());
+    EXPECT_TRUE(base->figures["invariants"]["holds"].get<bool>()) << base->figures["invariants"].dump();
+    EXPECT_NE(base->html.find("id=\"invariants\">Every invariant held"), std::string::npos);
+
+    // Samples every 5 s of game time from 0 to the end, growing totals.
+    const json& samples = base->figures["samples"];
+    ASSERT_EQ(samples.size(), 41u);
+    EXPECT_NEAR(samples.back()["time"].get<double>(), 200.0, 0.02);
+    for (size_t i = 1; i < samples.size(); ++i) {
+        EXPECT_GE(samples[i]["earned"], samples[i - 1]["earned"]);
+        EXPECT_GE(samples[i]["spent"], samples[i - 1]["spent"]);
+        EXPECT_EQ(samples[i]["wallet"].get<int64_t>() <= samples[i]["earned"].get<int64_t>() +
+                                                          t["startCoins"].get<int64_t>() - samples[i]["spent"].get<int64_t>(),
+                  true);
+    }
+    EXPECT_EQ(samples.back()["earned"], t["coinsEarned"]);
+
+    // Each plot line has one point per sample, inside the plot's box.
+    for (const char* id : {"wallet", "earned", "spent", "income"}) {
+        const std::regex line(std::string("<polyline id=\"plot-") + id + "\"[^>]*points=\"([^\"]*)\"");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(base->html, m, line)) << id;
+        std::istringstream points(m[1].str());
+        std::string p;
+        size_t count = 0;
+        while (points >> p) {
+            float x = -1, y = -1;
+            ASSERT_EQ(std::sscanf(p.c_str(), "%f,%f", &x, &y), 2) << p;
+            EXPECT_TRUE(x >= 0 && x <= 960 && y >= 0 && y <= 370) << id << " " << p;
+            ++count;
+        }
+        EXPECT_EQ(count, samples.size()) << id;
+    }
+    // One marker per milestone on each of the two plots.
+    size_t markers = 0;
+    for (size_t at = base->html.find("<g><title>"); at != std::string::npos; at = base->html.find("<g><title>", at + 1))
+        ++markers;
+    EXPECT_EQ(markers, 2 * base->figures["milestones"].size());
+}
+
+TEST_F(EconomyReportTest, ThePageNeedsNothingFromOutside) {
+    const std::string& h = base->html;
+    EXPECT_EQ(h.rfind("<!DOCTYPE html>", 0), 0u);
+    for (const char* outside : {"<script", "<link", "src=", "href=", "url(", "@import"})
+        EXPECT_EQ(h.find(outside), std::string::npos) << outside;
+    // The only address is the SVG namespace, which is a name and never fetched.
+    std::string rest = h;
+    for (size_t at; (at = rest.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;) rest.erase(at, 34);
+    EXPECT_EQ(rest.find("://"), std::string::npos);
+    EXPECT_EQ(base->err.find('\r'), std::string::npos) << "a progress line went to a file";
+}
+
+TEST_F(EconomyReportTest, TheSameSeedGivesTheSameMilestonesAndSamples) {
+    const std::string again = Folder("again");
+    std::optional<Outcome> o = Play(again, kRun);
+    ASSERT_TRUE(o && o->status == 0) << (o ? o->err : "");
+    EXPECT_EQ(o->figures["milestones"], base->figures["milestones"]);
+    EXPECT_EQ(o->figures["samples"], base->figures["samples"]);
+    EXPECT_EQ(o->html, base->html);
+}
+
+// The first building with its price raised by a fifth comes later (or not at
+// all within the run), no earlier than the coins for it could be earned, and
+// every purchase stays paid for.
+TEST_F(EconomyReportTest, ARaisedPriceShiftsItsMilestoneLater) {
+    const json& f = base->figures;
+    std::string first;
+    for (const json& m : f["milestones"])
+        if (m["what"].get<std::string>().rfind("built ", 0) == 0) {
+            first = m["what"].get<std::string>();
+            break;
+        }
+    ASSERT_FALSE(first.empty()) << "nothing was built";
+    const double before = *MilestoneTime(f, first);
+
+    json scene = json::parse(Read(SceneFile()));
+    json* zone = FindObject(scene["objects"], first.substr(6));
+    ASSERT_NE(zone, nullptr) << first;
+    int64_t price = 0;
+    for (json& c : (*zone)["components"]) {
+        if (c["type"] != "BuildScript") continue;
+        price = c["maxCapacity"].get<int64_t>() * 6 / 5 + 1;
+        c["maxCapacity"] = price;
+        for (json& entry : c["builds"]) entry["maxCapacity"] = price;
+    }
+    ASSERT_GT(price, 0);
+    const std::string raised = Folder("raised");
+    std::ofstream(raised + "farm.json") << scene.dump(1);
+    std::optional<Outcome> o = Play(raised, std::string(kRun) + " --scene '" + raised + "farm.json'");
+    ASSERT_TRUE(o && o->status == 0) << (o ? o->err : "");
+
+    const std::optional<double> after = MilestoneTime(o->figures, first);
+    if (after) {
+        EXPECT_GT(*after, before);
+        EXPECT_LE(price, o->figures["totals"]["startCoins"].get<int64_t>() + EarnedBy(o->figures, *after));
+        for (const json& m : o->figures["milestones"])
+            if (m["what"] == first) {
+                EXPECT_EQ(m["price"].get<int64_t>(), price);
+            }
+    }
+    ExpectEachMilestonePaidFor(o->figures);
+    EXPECT_TRUE(o->figures["invariants"]["holds"].get<bool>()) << o->figures["invariants"].dump();
+}
+
+// A cash object that the scene places by hand lies on no stall's pile: the run
+// reports it on stderr, in both reports, and exits with a non-zero status.
+TEST(EconomyReportFailureTest, ABrokenInvariantFailsTheRunAndIsListed) {
+    const std::string dir = Folder("stray");
+    json scene = json::parse(Read(SceneFile()));
+    scene["objects"].push_back({{"name", "StrayCash"}, {"position", {0, -40, 0}}, {"components", {{{"type", "CoinScript"}}}}});
+    std::ofstream(dir + "farm.json") << scene.dump(1);
+    std::optional<Outcome> o = Play(dir, "--seconds 3 --scene '" + dir + "farm.json'");
+    if (!o) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
+    EXPECT_EQ(o->status, 1) << o->err;
+    EXPECT_NE(o->err.find("orchard: invariant failed at 0.00 s: no leak: StrayCash: a cash object on no stall's pile"),
+              std::string::npos)
+        << o->err;
+    EXPECT_NE(o->err.find("invariant failure"), std::string::npos) << o->err;
+    ASSERT_FALSE(o->figures.is_discarded());
+    EXPECT_FALSE(o->figures["invariants"]["holds"].get<bool>());
+    ASSERT_FALSE(o->figures["invariants"]["failures"].empty());
+    EXPECT_EQ(o->figures["invariants"]["failures"][0]["invariant"], "no leak");
+    EXPECT_NE(o->html.find("StrayCash: a cash object on no stall&#39;s pile"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orchard::test
