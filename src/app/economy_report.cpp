@@ -78,7 +78,7 @@ struct Marker {
 // numbered vertical markers for the milestones.
 std::string Plot(const std::string& _title, const std::string& _yLabel, const std::vector<double>& _times,
                  const std::vector<Series>& _series, const std::vector<Marker>& _markers) {
-    const double width = 960, height = 350, left = 72, right = 24, top = 60, bottom = 46;
+    const double width = 960, height = 370, left = 72, right = 24, top = 80, bottom = 46;
     const double plotW = width - left - right, plotH = height - top - bottom;
     const double tMax = std::max(1.0, _times.empty() ? 1.0 : _times.back());
     double yMax = 1.0;
@@ -90,9 +90,9 @@ std::string Plot(const std::string& _title, const std::string& _yLabel, const st
     auto Y = [&](double _v) { return top + plotH * (1.0 - _v / yMax); };
 
     std::string svg;
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 960 350\" class=\"plot\" font-family=\"system-ui, sans-serif\" role=\"img\" aria-label=\"" +
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 960 370\" class=\"plot\" font-family=\"system-ui, sans-serif\" role=\"img\" aria-label=\"" +
            Escape(_title) + "\">\n";
-    svg += "<rect width=\"960\" height=\"350\" fill=\"#fff\"/>\n";
+    svg += "<rect width=\"960\" height=\"370\" fill=\"#fff\"/>\n";
     svg += "<text x=\"" + Fixed(left, 0) + "\" y=\"22\" font-size=\"15\" font-weight=\"600\" fill=\"#243\">" + Escape(_title) + "</text>\n";
     // Grid and y labels.
     for (double v = 0; v <= yMax + 1e-9; v += yStep) {
@@ -120,10 +120,18 @@ std::string Plot(const std::string& _title, const std::string& _yLabel, const st
            "\" y2=\"" + Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
     svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top, 1) + "\" x2=\"" + Fixed(left, 1) + "\" y2=\"" +
            Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
-    // Milestones: a thin line each, numbered as in the table, on two rows so neighbours stay readable.
+    // Milestones: a thin line each, numbered as in the table; each number goes
+    // on the lowest of four rows where it clears the number before it.
+    constexpr int kRows = 4;
+    constexpr double kLabelGap = 16.0;  // px between neighbouring numbers of a row
+    double rowEnd[kRows];
+    for (double& e : rowEnd) e = -1e9;
     for (const Marker& m : _markers) {
         const std::string x = Fixed(X(m.time), 1);
-        const double labelY = top - 8 - (m.number % 2 == 0 ? 12 : 0);
+        int row = 0;
+        while (row + 1 < kRows && X(m.time) - rowEnd[row] < kLabelGap) ++row;
+        rowEnd[row] = X(m.time);
+        const double labelY = top - 8 - 12.0 * row;
         svg += "<g><title>" + std::to_string(m.number) + ". " + Escape(m.title) + " at " + Clock(m.time) +
                "</title><line stroke=\"#c9a227\" stroke-dasharray=\"3 3\" x1=\"" + x + "\" y1=\"" + Fixed(top, 1) + "\" x2=\"" + x + "\" y2=\"" +
                Fixed(top + plotH, 1) + "\"/><text font-size=\"10\" fill=\"#8a6d00\" text-anchor=\"middle\" x=\"" + x + "\" y=\"" + Fixed(labelY, 1) + "\">" +

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/scene/component.h"
 #include "platform/scene/field_visitor.h"
@@ -20,6 +21,8 @@ namespace {
 class Hasher final : public FieldVisitor {
 public:
     uint64_t value = 14695981039346656037ull;
+    // Live objects by creation order from 0, templates from -2 down: the same in every run.
+    std::unordered_map<const GameObject*, int32_t> places;
 
     void Bytes(const void* _data, size_t _size) {
         const auto* p = static_cast<const unsigned char*>(_data);
@@ -46,8 +49,12 @@ public:
         Float(_v.y);
         Float(_v.z);
     }
-    // An object by its place in the hierarchy: the names from it up to the root.
+    // An object by its place in creation order; else (inside a template) by
+    // the names from it up to the root.
     void Where(const GameObject* _o) {
+        auto it = places.find(_o);
+        I32(it == places.end() ? -1 : it->second);
+        if (it != places.end()) return;
         int depth = 0;
         for (; _o; _o = _o->Parent(), ++depth) Text(_o->Name());
         I32(depth);
@@ -118,6 +125,10 @@ public:
 
 uint64_t StateHash::Of(const Scene& _scene, std::span<const std::string_view> _leaveOut) {
     Hasher h;
+    int32_t live = 0, kept = -2;
+    for (GameObject* o : _scene.Objects())
+        if (o->IsAlive()) h.places.emplace(o, live++);
+    for (GameObject* t : _scene.Templates()) h.places.emplace(t, kept--);
     double time = _scene.GetTime().time;
     h.Bytes(&time, sizeof time);
     h.U64(_scene.FrameCount());

@@ -12,8 +12,9 @@ class Scene;
 // for every live object in creation order its name, tag, layer, active flag,
 // local placement and every component with all its fields (the same walk as
 // StateDump). Two runs that hash alike frame for frame played the same game.
-// References count by the path of what they point at, so runs in one process
-// (whose handle slots differ) compare with runs in another. Floats count by
+// References and parents count by the place of what they point at in
+// creation order, so runs in one process (whose handle slots differ) compare
+// with runs in another, and two objects of the same name stay apart. Floats count by
 // value (-0 as 0, every NaN alike). Allowed between frames.
 class StateHash {
 public:

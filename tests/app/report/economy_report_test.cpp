@@ -238,7 +238,7 @@ TEST_F(EconomyReportTest, ThePageShowsTheFiguresOfTheJson) {
         while (points >> p) {
             float x = -1, y = -1;
             ASSERT_EQ(std::sscanf(p.c_str(), "%f,%f", &x, &y), 2) << p;
-            EXPECT_TRUE(x >= 0 && x <= 960 && y >= 0 && y <= 350) << id << " " << p;
+            EXPECT_TRUE(x >= 0 && x <= 960 && y >= 0 && y <= 370) << id << " " << p;
             ++count;
         }
         EXPECT_EQ(count, samples.size()) << id;

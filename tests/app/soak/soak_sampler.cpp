@@ -53,7 +53,7 @@ int64_t SoakSampler::Allowance(Measure _m, int64_t _reference) {
     return std::max<int64_t>(5, (_reference * 5 + 99) / 100);
 }
 
-std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _samples, bool _farmGrown) {
+std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _samples, bool _farmGrown, bool _judgeMemory) {
     std::vector<std::string> out;
     if (_samples.size() < 4) {
         out.push_back("too few samples to judge (" + std::to_string(_samples.size()) + ")");
@@ -71,6 +71,7 @@ std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _sampl
     const int warm = last / 3, middle = 2 * last / 3;
     for (size_t m = 0; m < MEASURE_COUNT; ++m) {
         if (!_farmGrown && GrowsWithTheFarm(Measure(m))) continue;
+        if (!_judgeMemory && m == RESIDENT_KB) continue;
         struct Range {
             int64_t low = INT64_MAX, high = INT64_MIN;
             void Add(int64_t _v) {

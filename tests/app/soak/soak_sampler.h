@@ -55,8 +55,12 @@ public:
     // unreclaimed objects, delayed calls and routines always. And at every
     // sample Bullet's world holds no more objects than there are colliders.
     // Returns one line per breach; empty when nothing grows.
-    std::vector<std::string> Growth() const { return GrowthOf(samples, samples.empty() || samples.back().minute >= 45); }
-    static std::vector<std::string> GrowthOf(const std::vector<Sample>& _samples, bool _farmGrown);
+    // Memory is left unjudged when !_judgeMemory: the address sanitizer holds
+    // freed blocks back (its quarantine, 256 MB), so resident memory climbs there.
+    std::vector<std::string> Growth(bool _judgeMemory = true) const {
+        return GrowthOf(samples, samples.empty() || samples.back().minute >= 45, _judgeMemory);
+    }
+    static std::vector<std::string> GrowthOf(const std::vector<Sample>& _samples, bool _farmGrown, bool _judgeMemory = true);
     static int64_t Allowance(Measure _m, int64_t _reference);
     static bool GrowsWithTheFarm(Measure _m);
 

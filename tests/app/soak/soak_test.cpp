@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "game/autopilot/autopilot.h"
 #include "game/player/stickman_controller.h"
@@ -22,10 +23,13 @@ namespace {
 
 // 12 game minutes by default, some 35 s in a Release build; half that under
 // the address sanitizer, which runs the game several times slower.
+// Resident memory is judged only without it (see SoakSampler::Growth).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kDefaultMinutes = 6;
+constexpr bool kJudgeMemory = false;
 #else
 constexpr int kDefaultMinutes = 12;
+constexpr bool kJudgeMemory = true;
 #endif
 
 int SoakMinutes() {
@@ -66,7 +70,7 @@ TEST(SoakTest, NothingGrowsAfterTheWarmUp) {
     EXPECT_TRUE(invariants->Holds()) << invariants->Describe();
     // The game was played, not idled: the autopilot bought things on the panels.
     EXPECT_GT(run.Session().GetAutopilot()->presses, 0);
-    const std::vector<std::string> growth = sampler.Growth();
+    const std::vector<std::string> growth = sampler.Growth(kJudgeMemory);
     std::string report;
     for (const std::string& g : growth) report += g + "\n";
     EXPECT_TRUE(growth.empty()) << report;
@@ -99,6 +103,7 @@ TEST(SoakSamplerTest, GrowthJudgesTheLastThirdAgainstTheMiddle) {
         {"unreclaimed objects pile up", S::UNRECLAIMED, 101, 101, 105, 120, false, true},
         {"memory within 4 MB", S::RESIDENT_KB, 100000, 100000, 100000, 104096, false, false},
         {"memory past 4 MB", S::RESIDENT_KB, 100000, 100000, 100000, 104097, false, true},
+        {"memory left unjudged", S::RESIDENT_KB, 100000, 100000, 300000, 300000, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +118,8 @@ TEST(SoakSamplerTest, GrowthJudgesTheLastThirdAgainstTheMiddle) {
             s.values[c.measure] = v;
             samples.push_back(s);
         }
-        std::vector<std::string> growth = SoakSampler::GrowthOf(samples, c.farmGrown);
+        const bool judgeMemory = std::string_view(c.name) != "memory left unjudged";
+        std::vector<std::string> growth = SoakSampler::GrowthOf(samples, c.farmGrown, judgeMemory);
         EXPECT_EQ(!growth.empty(), c.grows) << (growth.empty() ? "" : growth[0]);
     }
     std::vector<SoakSampler::Sample> leak(5);
