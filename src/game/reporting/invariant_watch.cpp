@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
+#include "game/core/scene_names.h"
 #include "game/harvest/fruit_spawner.h"
 #include "game/harvest/item_script.h"
 #include "game/harvest/slice_script.h"
@@ -33,6 +33,9 @@ constexpr double kLateLag = 1.5;
 constexpr double kHandoverLimit = 2.0;
 // A visitor cheers 2 s before it walks away.
 constexpr double kCheerSeconds = 2.0;
+// Units between queue places, and for the side steps of a visitor leaving.
+constexpr double kQueueSpacing = 2.5;
+constexpr double kRouteSlack = 12.0;
 
 const char* PlaceName(int _place) {
     static const char* names[] = {"on a line", "carried", "on a shelf", "handed to a visitor", "in no list"};
@@ -86,14 +89,6 @@ std::string InvariantWatch::Describe() const {
 void InvariantWatch::Begin(const Scene& _scene) {
     player = _scene.FindObjectOfType<StickmanController>(true);
     startCoins = player ? player->coins : 0;
-    float minX = std::numeric_limits<float>::max(), maxX = -minX, minZ = minX, maxZ = -minX;
-    for (const GameObject* o : _scene.Objects()) {
-        const Vec3 p = o->GetTransform().Position();
-        if (!Finite(p)) continue;
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
-    }
-    sceneExtent = maxX >= minX ? std::hypot(double(maxX - minX), double(maxZ - minZ)) : 0.0;
     ledger.Begin(_scene);
     RefreshLists(_scene);
     nextScan = _scene.GetTime().time;
@@ -199,7 +194,12 @@ void InvariantWatch::ObserveProducts(double _now, uint64_t _frame, bool _scan) {
             // else it is stranded (judged at a scan, when every carrier is known).
             const Place place = s->GetState() == ItemState::PRODUCTION ? Place::HANDOVER : Place::UNLISTED;
             if (p.place != place) {
-                if (place == Place::HANDOVER) cashPaidBound += p.price;
+                // Once: a product on the shelf of a stall built since the last
+                // scan looks handed over until the scan lists that stall.
+                if (place == Place::HANDOVER && !p.paidFor) {
+                    p.paidFor = true;
+                    cashPaidBound += p.price;
+                }
                 p.place = place;
                 p.since = _now;
             }
@@ -315,13 +315,23 @@ void InvariantWatch::Scan(const Scene& _scene, double _now) {
           int64_t(_scene.FindObjectsOfType<SliceScript>(true).size()), sliceLimit);
 
     // Visitors: each spawner queues at most maxCount and makes one every
-    // maxTimer sixtieths of a second; a served one cheers 2 s and walks at most
-    // twice across the scene to leave.
+    // maxTimer sixtieths of a second; a served one cheers 2 s, then walks a
+    // side step and on to its stall's "Finish" point, in straight lines at its
+    // speed, where it goes: no longer than twice the way from the spawner to
+    // the stall and on to Finish, plus the queue and the side steps.
     int64_t visitorLimit = 0;
     for (const VisitorSpawner* sp : _scene.FindObjectsOfType<VisitorSpawner>(true)) {
         const double interval = std::max(1.0 / 60.0, double(sp->maxTimer) / 60.0);
         const double speed = sp->visitor ? std::max(0.1, double(sp->visitor->moveSpeed)) : 1.0;
-        const double leaving = kCheerSeconds + 2.0 * sceneExtent / speed;
+        double way = 0.0;
+        if (const StallScript* stall = sp->stall.Get()) {
+            const Vec3 at = stall->GetTransform().Position();
+            way = Distance(sp->GetTransform().Position(), at);
+            if (const GameObject* finish = stall->Owner().FindChild(names::FINISH))
+                way += Distance(at, finish->GetTransform().Position());
+        }
+        const double route = 2.0 * way + kQueueSpacing * double(sp->maxCount) + kRouteSlack;
+        const double leaving = kCheerSeconds + route / speed;
         visitorLimit += sp->maxCount + 1 + int64_t(std::ceil(leaving / interval));
     }
     bound("the visitor spawners (maxCount, maxTimer)", "visitors",

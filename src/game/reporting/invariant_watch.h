@@ -39,9 +39,19 @@ struct InvariantFailure {
 //  - nothing lost: each product made is on a line, on a carrier's stack, on a
 //    stall's shelf (also while flying to it) or handed to a visitor, and only
 //    a handed product leaves the scene (every frame);
-//  - no leaks: products, slices, fruit, visitors and cash stay within bounds
-//    taken from the scene's capacities (every scan interval);
-//  - every transform is finite (every scan interval).
+//  - no leaks (every scan interval), with bounds taken from the scene:
+//    products: a line holds at most its maxAmount, the player's stack its
+//    maxSmoothies, a worker its capacity, a shelf its maxAmount, and a product
+//    handed to a visitor is gone within 2 s; fruit: the plots' maxCount
+//    together; slices: the player's maxSlices + every machine's maxAmount +
+//    every fruit on the plots cut at once (maxCount x the slices of the
+//    largest fruit); visitors: per spawner maxCount + 1 + the visitors it can
+//    make while one leaves (2 s cheering + twice the way spawner-stall-Finish
+//    + the queue, at the visitor's speed, over its maxTimer interval); cash:
+//    every cash object is on its stall's pile list, and there are no more than
+//    the prices of the products handed over less the cash collected;
+//  - every transform is finite: local position, rotation and scale of every
+//    object (every scan interval).
 // Reads game state only; cheap enough to run in every autopilot run.
 class InvariantWatch {
 public:
@@ -83,6 +93,7 @@ private:
         int32_t price = 0;        // cash objects a visitor pays for it
         uint64_t seenFrame = 0;   // last frame it was listed somewhere
         int listings = 0;         // lists holding it this frame
+        bool paidFor = false;     // its price counts in cashPaidBound
     };
     struct CoinCheck {
         double time = 0.0;
@@ -104,7 +115,6 @@ private:
 
     double scanInterval;
     double nextScan = 0.0;
-    double sceneExtent = 0.0;     // horizontal diagonal of the scene's objects at start, units
     float maxDt = 0.0f;
 
     Ref<StickmanController> player;
