@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Orchard Rush build script: ./build.sh deps | build | play [game args] | test | bench | fuzz SECONDS
+# Orchard Rush build script: ./build.sh deps | build | play [game args] | test | bench
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -58,7 +58,8 @@ build_fuzz() {
 }
 
 # Seeds made afresh from the sources: the built-in scene, the scene and timeline
-# texts written in the tests, and the scenario timelines.
+# texts written in the tests, the scenario timelines and one small scene per
+# component type; the scene dictionary comes from the component registry.
 make_fuzz_seeds() {
   local seeds=build-fuzz/seeds
   rm -rf "$seeds"
@@ -109,7 +110,7 @@ case "${1:-}" in
     build_fuzz
     run_fuzz 45
     ;;
-  fuzz)
+  fuzz)  # ./build.sh fuzz SECONDS: each libFuzzer target for SECONDS
     seconds=${2:-}
     if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
       echo "usage: ./build.sh fuzz SECONDS (seconds per target, 1 or more)" >&2
@@ -121,7 +122,7 @@ case "${1:-}" in
     ;;
   bench) deps; build; ./build/bin/orchard_bench "${@:2}" ;;
   *)
-    echo "usage: ./build.sh deps | build | play [game options] | test | bench | fuzz SECONDS" >&2
+    echo "usage: ./build.sh deps | build | play [game options] | test | bench" >&2
     exit 2
     ;;
 esac
