@@ -47,7 +47,7 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.State("RB", RB);
     _v.State("upgradeOpen", upgradeOpen);
     _v.State("farmOpen", farmOpen);
-    _v.Data("coins", coins, AtLeast(0));
+    _v.Data("coins", coins, Between(0, 1000000000));
     _v.Data("maxSlices", maxSlices, AtLeast(1));
     _v.Data("maxSmoothies", maxSmoothies, AtLeast(1));
     _v.Data("speedLevel", speedLevel, Between(0, UpgradeHandler::kTopLevel));

@@ -45,9 +45,9 @@ std::string FarmWith(const std::string& _type, const std::string& _field, const 
     return text.replace(at, text.find_first_of(",\n}", at) - at, _value);
 }
 
-TEST(FuzzFindingsTest, LevelsPastTheTopOfTheUpgradeLadderAreFaultsOfTheFile) {
+TEST(FuzzFindingsTest, NumbersThatWouldOverflowOrWedgeTheRunningGameAreFaultsOfTheFile) {
     RegisterDataTestComponents();
-    // Once loaded, 2147483647 overflowed the capacities computed from it (50 + 25 * level).
+    // Levels: once loaded, 2147483647 overflowed the capacities computed from it (50 + 25 * level).
     struct Case {
         const char* type;
         const char* field;
@@ -60,6 +60,12 @@ TEST(FuzzFindingsTest, LevelsPastTheTopOfTheUpgradeLadderAreFaultsOfTheFile) {
         {"StickmanController", "manipLevel", "3", "StickmanController.manipLevel 3 is out of range (expected a whole number from 0 to 2)"},
         {"StickmanController", "speedLevel", "-1", "StickmanController.speedLevel -1 is out of range"},
         {"UpgradeHandler", "capacityLevel", "2147483647", "UpgradeHandler.capacityLevel 2147483647 is out of range"},
+        // The wallet and the level number only grow while the game runs: a start at the top of an int overflowed.
+        {"StickmanController", "coins", "2147483647",
+         "StickmanController.coins 2147483647 is out of range (expected a whole number from 0 to 1000000000)"},
+        {"IntegrationHandler", "ID", "2147483647", "IntegrationHandler.ID 2147483647 is out of range"},
+        // A visitor pays one cash object per unit of the price: billions of objects.
+        {"SmoothieScript", "price", "2147483647", "SmoothieScript.price 2147483647 is out of range (expected a whole number from 0 to 1000)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.field);
