@@ -58,7 +58,8 @@ build_fuzz() {
 }
 
 # Seeds made afresh from the sources: the built-in scene, the scene and timeline
-# texts written in the tests, and the scenario timelines.
+# texts written in the tests, the scenario timelines and one small scene per
+# component type; the scene dictionary comes from the component registry.
 make_fuzz_seeds() {
   local seeds=build-fuzz/seeds
   rm -rf "$seeds"
@@ -109,7 +110,7 @@ case "${1:-}" in
     build_fuzz
     run_fuzz 45
     ;;
-  fuzz)
+  fuzz)  # ./build.sh fuzz SECONDS: each libFuzzer target for SECONDS
     seconds=${2:-}
     if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
       echo "usage: ./build.sh fuzz SECONDS (seconds per target, 1 or more)" >&2

@@ -30,9 +30,9 @@ const Vec3 kHireOffset{2.0f, 0.0f, 0.0f};  // a new worker stands beside the pla
 void UpgradeHandler::Fields(FieldVisitor& _v) {
     _v.Data("icecreamUnlocked", icecreamUnlocked);
     _v.Data("worker", worker);
-    _v.Data("workerLevel", workerLevel, AtLeast(0));
-    _v.Data("capacityLevel", capacityLevel, AtLeast(0));
-    _v.Data("farmLevel", farmLevel, AtLeast(0));
+    _v.Data("workerLevel", workerLevel, Between(0, kTopLevel));
+    _v.Data("capacityLevel", capacityLevel, Between(0, kTopLevel));
+    _v.Data("farmLevel", farmLevel, Between(0, kTopLevel));
     _v.Data("upgradeCanvas", upgradeCanvas);
     _v.Data("workerCanvas", workerCanvas);
     _v.Data("farmCanvas", farmCanvas);

@@ -47,12 +47,12 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.State("RB", RB);
     _v.State("upgradeOpen", upgradeOpen);
     _v.State("farmOpen", farmOpen);
-    _v.Data("coins", coins, AtLeast(0));
+    _v.Data("coins", coins, Between(0, 1000000000));
     _v.Data("maxSlices", maxSlices, AtLeast(1));
     _v.Data("maxSmoothies", maxSmoothies, AtLeast(1));
-    _v.Data("speedLevel", speedLevel, AtLeast(0));
-    _v.Data("manipLevel", manipLevel, AtLeast(0));
-    _v.Data("containerLevel", containerLevel, AtLeast(0));
+    _v.Data("speedLevel", speedLevel, Between(0, UpgradeHandler::kTopLevel));
+    _v.Data("manipLevel", manipLevel, Between(0, UpgradeHandler::kTopLevel));
+    _v.Data("containerLevel", containerLevel, Between(0, UpgradeHandler::kTopLevel));
     _v.Data("speedObjects", speedObjects);
     _v.Data("speedBackObjects", speedBackObjects);
     _v.Data("manipObjects", manipObjects);

@@ -8,7 +8,7 @@ namespace orchard {
 
 void SmoothieScript::Fields(FieldVisitor& _v) {
     _v.Data("targetPos", targetPos);
-    _v.Data("price", price, AtLeast(0));
+    _v.Data("price", price, Between(0, 1000));
     _v.Data("itemType", itemType);
     _v.Data("state", state);
     _v.State("offset", offset);

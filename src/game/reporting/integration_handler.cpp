@@ -13,7 +13,7 @@ constexpr int kShortestLevel = 40;
 constexpr int kLongestLevelBound = 60;
 }  // namespace
 
-void IntegrationHandler::Fields(FieldVisitor& _v) { _v.Data("ID", ID); }
+void IntegrationHandler::Fields(FieldVisitor& _v) { _v.Data("ID", ID, Between(0, 1000000000)); }
 
 void IntegrationHandler::OnStart() { StartRoutine(LevelRaiser()); }
 

@@ -431,8 +431,9 @@ private:
         } else {
             return;  // ranges bound numbers only
         }
+        std::string text = _f.kind == FieldKind::INT ? std::to_string(*static_cast<int32_t*>(_f.ptr)) : FormatNumber(value);
         if (!_range.Holds(value))
-            FaultOnce(_p, _label + " " + FormatNumber(value) + " is out of range (expected " +
+            FaultOnce(_p, _label + " " + text + " is out of range (expected " +
                               _range.ExpectedValue(_f.kind == FieldKind::INT) + ")");
     }
 

@@ -89,16 +89,19 @@ bool NavTileMesh::Init(const NavBuildConfig& _config, const Vec3& _bmin, const V
     bmin = _bmin;
     bmax = _bmax;
     const float tileWorld = static_cast<float>(config.tileSize) * config.cellSize;
-    tilesX = std::max(1, static_cast<int>(std::ceil((bmax.x - bmin.x) / tileWorld)));
-    tilesZ = std::max(1, static_cast<int>(std::ceil((bmax.z - bmin.z) / tileWorld)));
-    const long long tiles = static_cast<long long>(tilesX) * tilesZ;
-    if (tiles * kExpectedLayersPerTile > (1 << 14)) {
+    // Counted in double: bounds of a huge object need more tiles than an int holds.
+    const double needX = std::max(1.0, std::ceil((double(bmax.x) - double(bmin.x)) / tileWorld));
+    const double needZ = std::max(1.0, std::ceil((double(bmax.z) - double(bmin.z)) / tileWorld));
+    if (!(needX * needZ * kExpectedLayersPerTile <= (1 << 14))) {
         char buf[200];
-        std::snprintf(buf, sizeof buf, "the bounds need %d x %d tiles (expected at most 4096 tiles: a larger tileSize or cellSize)",
-                      tilesX, tilesZ);
+        std::snprintf(buf, sizeof buf, "the bounds need %.0f x %.0f tiles (expected at most 4096 tiles: a larger tileSize or cellSize)",
+                      needX, needZ);
         _error = buf;
         return false;
     }
+    tilesX = static_cast<int>(needX);
+    tilesZ = static_cast<int>(needZ);
+    const long long tiles = static_cast<long long>(tilesX) * tilesZ;
     const int tableSize = static_cast<int>(tiles) * kExpectedLayersPerTile;
 
     dtTileCacheParams tc{};

@@ -7,9 +7,14 @@ namespace orchard {
 
 namespace {
 
+// Whole bounds in full ("1000000000", not "1e+09"), others to float precision.
 std::string Number(double _v) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", _v);
+    if (_v == std::floor(_v) && std::fabs(_v) < 1e15) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", _v);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.9g", _v);
+    }
     return buffer;
 }
 

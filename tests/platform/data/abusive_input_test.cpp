@@ -7,6 +7,7 @@
 
 #include "data_test_components.h"
 #include "platform/data/scene_loader.h"
+#include "platform/input/input_timeline.h"
 
 namespace orchard::test {
 namespace {
@@ -91,6 +92,20 @@ TEST(AbusiveInputTest, AVeryWideObjectIsReadWithTheLinesOfItsMembers) {
     ASSERT_EQ(r.faults.size(), 1u);
     EXPECT_EQ(r.faults[0].line, 200002);
     EXPECT_NE(r.faults[0].message.find("unknown field \"glos\" of Material"), std::string::npos) << r.faults[0].message;
+}
+
+TEST(AbusiveInputTest, TextOverSixteenMegabytesIsRefusedBeforeItIsParsed) {
+    RegisterDataTestComponents();
+    // A long array of small numbers once took some fifty times its size in line tables.
+    std::string numbers = "{\"objects\": [{\"name\": \"A\", \"position\": [" + Repeat("0,", 9 << 20) + "0]}]}";
+    SceneLoadResult r = LoadScene(numbers, "big.json");
+    ASSERT_EQ(r.faults.size(), 1u);
+    EXPECT_EQ(r.faults[0].Text(), "big.json:1: the text is " + std::to_string(numbers.size()) +
+                                      " bytes long (expected at most 16777216 bytes, 16 MB)");
+    std::vector<SceneFault> faults;
+    EXPECT_FALSE(InputTimeline::Parse("{\"events\": [" + Repeat("{\"t\": 0, \"joystick\": [0, 1]},", 1 << 20) + "]}", "walk.json", faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].message.find("bytes long (expected at most 16777216 bytes"), std::string::npos) << faults[0].Text();
 }
 
 TEST(AbusiveInputTest, ADuplicateKeyIsStillFoundWithoutTheObjectsOwnLookUp) {

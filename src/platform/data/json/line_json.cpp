@@ -196,6 +196,11 @@ int LineJson::Line(std::string_view _pointer) const {
 bool ParseWithLines(std::string_view _text, LineJson& _out, std::vector<JsonFault>& _faults) {
     _out.root = Json();
     _out.lines.clear();
+    if (_text.size() > kMaxJsonBytes) {
+        _faults.push_back({1, "the text is " + std::to_string(_text.size()) + " bytes long (expected at most " +
+                                  std::to_string(kMaxJsonBytes) + " bytes, 16 MB)"});
+        return false;
+    }
     LineCounter counter;
     LineSax sax(_text, _out, _faults, counter);
     CountingIterator first(_text.data(), &counter);

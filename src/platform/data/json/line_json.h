@@ -32,8 +32,11 @@ struct LineJson {
 
 // Deepest nesting of arrays and objects that a scene or timeline file may use.
 inline constexpr size_t kMaxJsonDepth = 256;
+// Longest text read: the line table takes some fifty times the text's size
+// for a long array of small numbers (the built-in scene is 0.3 MB).
+inline constexpr size_t kMaxJsonBytes = 16u << 20;
 
-// Parses _text into _out. Broken JSON gives one fault and false; duplicate keys
+// Parses _text into _out. Text longer than kMaxJsonBytes or broken JSON gives one fault and false; duplicate keys
 // give one fault each (the last value is kept) and the parse goes on.
 bool ParseWithLines(std::string_view _text, LineJson& _out, std::vector<JsonFault>& _faults);
 
