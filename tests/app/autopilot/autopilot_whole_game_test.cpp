@@ -16,6 +16,15 @@
 #include "platform/ui/text.h"
 #include "support/autopilot_session.h"
 
+// Set when the build runs under AddressSanitizer (GCC's macro, or clang's feature test).
+#if defined(__SANITIZE_ADDRESS__)
+#define ORCHARD_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORCHARD_UNDER_ASAN 1
+#endif
+#endif
+
 namespace orchard::test {
 namespace {
 
@@ -86,7 +95,7 @@ uint64_t Seed() {
 }
 
 TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORCHARD_UNDER_ASAN)
     // An hour of game time takes several minutes here even in a Release build;
     // under the sanitizers it would take the better part of an hour.
     GTEST_SKIP() << "the whole game is played in the Release test suite only";
