@@ -87,6 +87,11 @@ bool Carries(const StickmanController& _player, const StallScript& _stall) {
     return false;
 }
 
+int32_t Carried(const StickmanController& _player, ItemType _kind) {
+    return int32_t(std::count_if(_player.items.begin(), _player.items.end(),
+                                 [&](const Ref<SmoothieScript>& _i) { return _i && _i->itemType == _kind; }));
+}
+
 // The price that a purchase button shows ("$500"), or -1 when it shows none ("MAX").
 int32_t ShownPrice(const Button& _button) {
     for (Text* label : _button.Owner().GetComponentsInChildren<Text>()) {
@@ -125,6 +130,17 @@ struct Autopilot::Sight {
     UpgradeHandler* handler = nullptr;
 
     bool Sells(ItemType _kind) const { return std::find(sold.begin(), sold.end(), _kind) != sold.end(); }
+    // Products of _kind that the stalls selling it can take soon: free shelf
+    // slots and visitors in their queues.
+    int32_t Demand(ItemType _kind) const {
+        int32_t n = 0;
+        for (const StallScript* stall : stalls) {
+            const std::vector<ItemType>& kinds = stall->GetItems();
+            if (std::find(kinds.begin(), kinds.end(), _kind) == kinds.end()) continue;
+            n += std::max(0, stall->maxAmount - int32_t(stall->items.size())) + int32_t(stall->visitors.size());
+        }
+        return n;
+    }
     bool InsideAnyZone(const Vec3& _p) const {
         return std::any_of(boxes.begin(), boxes.end(), [&](const ZoneBox& _b) {
             return std::fabs(_p.x - _b.centre.x) <= _b.half.x + kPlayerHalfSize &&
@@ -201,6 +217,7 @@ void Autopilot::Fields(FieldVisitor& _v) {
     _v.Data("mapInterval", mapInterval, Above(0));
     _v.Data("pressDelay", pressDelay, AtLeast(0));
     _v.Data("payAtCoins", payAtCoins);
+    _v.Data("payShare", payShare);
     _v.Data("collectAtCash", collectAtCash);
     _v.Data("collectNear", collectNear);
     _v.Data("fullMargin", fullMargin);
@@ -347,6 +364,9 @@ bool Autopilot::PickUpTask(StickmanController& _player, const Sight& _s, Task& _
     float bestDistance = kInfinity;
     for (SmoothieScript* product : _s.waiting) {
         if (!_s.Sells(product->itemType) || IsAvoided(&product->Owner())) continue;
+        // No more of a kind than the stalls will soon take: a stack full of
+        // what nobody asks for leaves no room for what the visitors want.
+        if (Carried(_player, product->itemType) >= _s.Demand(product->itemType)) continue;
         const float d = Flat(at, product->GetTransform().Position());
         if (d < bestDistance) {
             bestDistance = d;
@@ -444,7 +464,8 @@ bool Autopilot::SpendTask(StickmanController& _player, const Sight& _s, Task& _t
         if (_player.coins < wish.cost) return false;
         _task.goal = AutopilotGoal::SHOP;
     } else {
-        if (_player.coins < std::min(wish.cost, payAtCoins)) return false;
+        const int32_t share = static_cast<int32_t>(payShare * static_cast<float>(wish.price));
+        if (_player.coins < std::min(wish.cost, std::max(payAtCoins, share))) return false;
         _task.goal = AutopilotGoal::PAY;
     }
     _task.object = wish.place;
@@ -569,6 +590,7 @@ bool Autopilot::BestWish(StickmanController& _player, const Sight& _s, Wish& _wi
             continue;
         }
         w.cost = zone->maxCapacity - zone->capacity;
+        w.price = zone->maxCapacity;
         if (w.cost <= 0) continue;
         w.place = &zone->Owner();
         w.distance = Flat(at, TriggerCentre(zone->Owner()));
@@ -583,7 +605,7 @@ bool Autopilot::BestWish(StickmanController& _player, const Sight& _s, Wish& _wi
             const int32_t price = ShownPrice(*button);
             if (price < 0) continue;
             Wish w;
-            w.cost = price;
+            w.cost = w.price = price;
             w.rank = 2;
             w.place = spot;
             w.button = button;

@@ -66,6 +66,7 @@ public:
     float mapInterval = 2.0f;     // seconds between two scans of the drive map (buildings appear)
     float pressDelay = 0.6f;      // seconds a panel is shown before a press, and between presses
     int32_t payAtCoins = 100;     // coins in hand before driving to pay into a zone (or what it still needs)
+    float payShare = 0.25f;       // or this share of a zone's full price, when more: dear zones are paid in a few visits
     int32_t collectAtCash = 8;    // cash objects lying about before a trip across the farm to collect them
     float collectNear = 15.0f;    // units within which any cash is collected on the way
     int32_t fullMargin = 10;      // slices short of the container's limit that count as full (slices fall off the top)
@@ -98,7 +99,8 @@ private:
     };
     // Something to spend coins on.
     struct Wish {
-        int32_t cost = 0;
+        int32_t cost = 0;             // coins still to pay
+        int32_t price = 0;            // the full price (a zone's, or the purchase's)
         int rank = 0;                 // build zone 0, upgrade zone 1, panel purchase 2
         GameObject* place = nullptr;  // the zone, or the panel spot
         Button* button = nullptr;     // the panel's button for a purchase

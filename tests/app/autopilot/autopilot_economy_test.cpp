@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -155,7 +156,9 @@ TEST(AutopilotEconomyTest, TheSameSeedGivesTheSameGameFrameForFrame) {
     const Play a = play(7);
     const Play b = play(7);
     const Play c = play(8);
-    EXPECT_GT(a.wallets.back(), 0) << "the comparison is about a game in which coins were earned";
+    // (The wallet may stand at 0 right after a payment, so any of the three counts.)
+    EXPECT_GT(*std::max_element(a.wallets.begin(), a.wallets.end()), 0)
+        << "the comparison is about a game in which coins were earned";
     EXPECT_EQ(a.wallets, b.wallets);
     EXPECT_TRUE(a.snapshots == b.snapshots) << "the same seed played differently";
     EXPECT_FALSE(a.snapshots == c.snapshots) << "another seed played the very same game";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -77,8 +78,13 @@ protected:
         const char* bin = std::getenv("ORCHARD_BIN");
         if (!bin) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
         binary = bin;
-        dir = ::testing::TempDir() + "scenario_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        // One folder per process: other checkouts may run the same tests at once.
+        dir = ::testing::TempDir() + "scenario_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+              std::to_string(getpid()) + "/";
         std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
     }
 
     // The timeline of _scenario: its events and the game time of the last one.

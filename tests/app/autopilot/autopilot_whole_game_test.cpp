@@ -1,0 +1,132 @@
+// The autopilot plays the built-in scene headless from the first fruit until
+// everything is bought: every build zone built, every machine upgrade zone at
+// its top level and every panel purchase at "MAX".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "economy_watch.h"
+#include "game/construction/build_script.h"
+#include "game/construction/upgrade_handler.h"
+#include "game/construction/upgrade_script.h"
+#include "game/player/stickman_controller.h"
+#include "platform/ui/text.h"
+#include "support/autopilot_session.h"
+
+// Set when the build runs under AddressSanitizer (GCC's macro, or clang's feature test).
+#if defined(__SANITIZE_ADDRESS__)
+#define ORCHARD_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORCHARD_UNDER_ASAN 1
+#endif
+#endif
+
+namespace orchard::test {
+namespace {
+
+// Game time, seconds, within which the whole game must be bought. The scene's
+// prices add up to 45 200 coins (build zones 12 550, machine levels 24 400,
+// panels 8 250). Four stalls whose visitors come one every 5 s and pay 25
+// coins take in at most 1 200 coins a minute, and only once every stall
+// stands, so no play buys everything in under 40 minutes; the autopilot takes
+// about an hour. Ninety minutes leaves room for slower seeds, while a
+// purchase that is never made, or a machine whose products never reach a
+// stall, still runs into the bound.
+constexpr double kWholeGameSeconds = 90.0 * 60.0;
+
+// What is not yet at its top, one line each; empty once everything is bought.
+std::vector<std::string> Unfinished(Scene& _scene) {
+    std::vector<std::string> left;
+    int zones = 0;
+    for (BuildScript* zone : _scene.FindObjectsOfType<BuildScript>(true)) {
+        ++zones;
+        const std::string path = zone->Owner().Path();
+        if (const UpgradeScript* u = dynamic_cast<const UpgradeScript*>(zone)) {
+            if (u->level < u->maxLevel)
+                left.push_back(path + " at level " + std::to_string(u->level) + " of " + std::to_string(u->maxLevel));
+        } else if (!zone->built) {
+            left.push_back(path + " not built");
+        }
+    }
+    if (zones == 0) left.push_back("no zone found");
+    const StickmanController* p = _scene.FindObjectOfType<StickmanController>(true);
+    const UpgradeHandler* h = _scene.FindObjectOfType<UpgradeHandler>(true);
+    if (!p || !h) {
+        left.push_back("no player or no upgrade panels");
+        return left;
+    }
+    const struct {
+        const char* what;
+        int32_t level;
+        int32_t top;
+        const Ref<Text>& label;
+    } purchases[] = {
+        {"vehicle speed", p->speedLevel, UpgradeHandler::kTopLevel, h->speedPrice},
+        {"vehicle arms", p->manipLevel, UpgradeHandler::kTopLevel, h->manipPrice},
+        {"vehicle container", p->containerLevel, UpgradeHandler::kTopLevel, h->contPrice},
+        {"workers", h->WorkerCount(), UpgradeHandler::kMaxWorkers, h->workerPrice},
+        {"worker capacity", h->capacityLevel, UpgradeHandler::kTopLevel, h->capacityPrice},
+        {"worker speed", h->workerLevel, UpgradeHandler::kTopLevel, h->workerLevelPrice},
+        {"farms", h->farmLevel, UpgradeHandler::kTopLevel, h->farmPrice},
+    };
+    for (const auto& b : purchases) {
+        if (b.level < b.top)
+            left.push_back(std::string(b.what) + " at " + std::to_string(b.level) + " of " + std::to_string(b.top));
+        else if (!b.label || b.label->GetText() != "MAX")
+            left.push_back(std::string(b.what) + " at its top but its label does not read MAX");
+    }
+    return left;
+}
+
+std::string Lines(const std::vector<std::string>& _lines) {
+    std::string out;
+    for (const std::string& l : _lines) out += "  " + l + "\n";
+    return out;
+}
+
+// Seed 1 by default; ORCHARD_AUTOPILOT_SEED=N plays another seed, to look at the spread.
+uint64_t Seed() {
+    const char* s = std::getenv("ORCHARD_AUTOPILOT_SEED");
+    return s && *s ? std::strtoull(s, nullptr, 10) : 1;
+}
+
+TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
+#if defined(ORCHARD_UNDER_ASAN)
+    // An hour of game time takes several minutes here even in a Release build;
+    // under the sanitizers it would take the better part of an hour.
+    GTEST_SKIP() << "the whole game is played in the Release test suite only";
+#endif
+    const uint64_t seed = Seed();
+    AutopilotSession run(AutopilotSession::Options(seed));
+    ASSERT_TRUE(run.Ok()) << run.Errors();
+    Scene& scene = run.GetScene();
+    ASSERT_FALSE(Unfinished(scene).empty()) << "the scene starts with everything bought";
+
+    EconomyWatch watch;
+    watch.Begin(scene);
+    int frame = 0;
+    bool done = false;
+    // A look every 0.1 s for the milestones and every second for the end: a
+    // purchase is noted at most 0.1 s late, and the game goes on a second at most.
+    while (!done && scene.GetTime().time < kWholeGameSeconds) {
+        run.RunUntil(scene.GetTime().time + 0.1);
+        watch.Observe(scene);
+        if (++frame % 10 == 0) done = Unfinished(scene).empty();
+    }
+    std::printf("seed %llu\n%s", static_cast<unsigned long long>(seed), watch.Report().c_str());
+    const std::vector<std::string> left = Unfinished(scene);
+    EXPECT_TRUE(left.empty()) << "after " << scene.GetTime().time << " s of game time, not yet bought:\n"
+                              << Lines(left);
+    std::printf("everything bought at %.1f s of game time\n", scene.GetTime().time);
+    // Both machines fed the stalls: the ice-cream machine stands from about
+    // the 12th minute on and a healthy game makes several hundred ice creams.
+    EXPECT_GE(watch.SmoothiesMade(), 300) << watch.Report();
+    EXPECT_GE(watch.IcecreamsMade(), 200) << watch.Report();
+}
+
+}  // namespace
+}  // namespace orchard::test
