@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "economy_watch.h"
+#include "game/reporting/economy_watch.h"
 #include "game/construction/build_script.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"

@@ -45,7 +45,8 @@ void SoakSampler::Observe(Scene& _scene) {
 }
 
 bool SoakSampler::GrowsWithTheFarm(Measure _m) {
-    return _m == OBJECTS || _m == HANDLES || _m == BODIES || _m == COLLIDERS || _m == BULLET || _m == AGENTS || _m == TWEENS;
+    return _m == OBJECTS || _m == HANDLES || _m == BODIES || _m == COLLIDERS || _m == BULLET || _m == AGENTS || _m == TWEENS ||
+           _m == CALLS;
 }
 
 int64_t SoakSampler::Allowance(Measure _m, int64_t _reference) {

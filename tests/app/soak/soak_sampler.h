@@ -50,9 +50,10 @@ public:
     // is more: counts swing with the cash and slices about). The smallest values are the floor that a slow leak lifts; the
     // largest catch a pile-up. The measures that grow with the farm as the
     // player buys buildings and workers (objects, bodies, colliders, agents,
-    // tweens, handles) are judged only when _farmGrown (runs of 45 minutes
-    // and more: the autopilot has bought the whole farm by minute 25); memory,
-    // unreclaimed objects, delayed calls and routines always. And at every
+    // tweens, delayed calls, handles) are judged only when _farmGrown (runs of
+    // 45 minutes and more: the autopilot has every building by about minute 30
+    // and only machine levels are left after it); memory, unreclaimed objects
+    // and routines always. And at every
     // sample Bullet's world holds no more objects than there are colliders.
     // Returns one line per breach; empty when nothing grows.
     // Memory is left unjudged when !_judgeMemory: the address sanitizer holds

@@ -55,7 +55,8 @@ const Breach kBreaches[] = {
      InvariantWatch::kCoinsAccounted},
     {"CoinsTakenForNothing", CarriesAndHasCoins, [](Scene& _s) { Player(_s).coins -= 3; },
      InvariantWatch::kCoinsAccounted},
-    {"WalletBelowZero", CarriesAndHasCoins, [](Scene& _s) { Player(_s).coins = -1; },
+    // Far enough below zero that cash arriving within the 3 s watched cannot lift it back.
+    {"WalletBelowZero", CarriesAndHasCoins, [](Scene& _s) { Player(_s).coins = -1000; },
      InvariantWatch::kWalletNotNegative},
     {"NanInATransform", CarriesAndHasCoins,
      [](Scene& _s) {
