@@ -1,6 +1,11 @@
 #include "app/window_mode.h"
 
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +20,43 @@
 #include "platform/window/window.h"
 
 namespace orchard {
+namespace {
+
+double MonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// ORCHARD_BENCH_FRAMES=N (for the start-up benchmark): play N frames, then
+// print when the first one was shown (CLOCK_MONOTONIC, ms, so the launcher can
+// measure from its exec), the phases before it and the peak resident size.
+struct StartupReport {
+    long frames = 0;
+    double start = MonotonicMs();
+    double load = 0, window = 0, renderer = 0, font = 0, firstFrame = 0;
+    StartupReport() {
+        if (const char* v = std::getenv("ORCHARD_BENCH_FRAMES")) frames = std::max(0L, std::strtol(v, nullptr, 10));
+    }
+    double Lap(double& _at) {
+        double now = MonotonicMs();
+        _at = now;
+        return now;
+    }
+    void Print() const {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        std::printf("orchard: start-up: first frame shown at %.3f ms (monotonic); from main %.1f ms: load %.1f, window %.1f, "
+                    "renderer %.1f, font %.1f, first frame %.1f; peak resident %.1f MB\n",
+                    firstFrame, firstFrame - start, load - start, window - load, renderer - window, font - renderer,
+                    firstFrame - font, double(u.ru_maxrss) / 1024.0);
+    }
+};
+
+}  // namespace
 
 int RunWindowed(const AppOptions& _options) {
+    StartupReport report;
     GameSession session;
     std::vector<std::string> errors;
     if (!session.Open(_options, errors)) {
@@ -25,6 +65,7 @@ int RunWindowed(const AppOptions& _options) {
         return 1;
     }
     Scene& scene = session.GetScene();
+    report.Lap(report.load);
 
     WindowOptions wo;
     if (_options.windowWidth > 0 && _options.windowHeight > 0) {
@@ -43,15 +84,18 @@ int RunWindowed(const AppOptions& _options) {
                      error.c_str());
         return 1;
     }
+    report.Lap(report.window);
     GlRenderer::Options ro;
     ro.dialect = window->Dialect();
     std::unique_ptr<GlRenderer> renderer = GlRenderer::Create(ro, &error);
+    report.Lap(report.renderer);
     if (!renderer) {
         std::fprintf(stderr, "orchard: cannot draw: %s (%s)\n", error.c_str(), window->GlDescription().c_str());
         return 1;
     }
     // Without a font the labels stay empty but the game still plays.
     if (!scene.System<ScreenUi>().CheckFont(error)) std::fprintf(stderr, "orchard: %s\n", error.c_str());
+    report.Lap(report.font);
     scene.Services().SetHaptics(std::make_shared<SdlHaptics>());
 
     PlayLoop loop(scene, *window, *renderer);
@@ -59,7 +103,14 @@ int RunWindowed(const AppOptions& _options) {
         session.Frame(_dt);
         for (const std::string& p : session.TakeInputProblems()) std::fprintf(stderr, "%s\n", p.c_str());
     });
-    loop.Run();
+    if (report.frames > 0) {
+        loop.Step();
+        report.firstFrame = loop.LastShownAt() * 1000.0;
+        if (report.frames > 1) loop.Run(uint64_t(report.frames - 1));
+        report.Print();
+    } else {
+        loop.Run();
+    }
     if (loop.FramesRun() > 0)
         std::printf("orchard: %llu frames in %.1f s, %.2f ms a frame, of which %.2f ms stepping and drawing (%s)\n",
                     static_cast<unsigned long long>(loop.FramesRun()), loop.SecondsRun(),

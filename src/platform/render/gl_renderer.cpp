@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <glm/glm.hpp>
-#include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/render/gl_program.h"
+#include "platform/render/mesh_batcher.h"
 #include "platform/render/mesh_cache.h"
 #include "platform/render/quad_batcher.h"
 #include "platform/ui/canvas_draw_list.h"
@@ -32,12 +31,35 @@ struct GpuTexture {
     uint64_t lastUsed = 0;
 };
 
+constexpr GLuint kFirstInstanceAttribute = 2;  // model columns 2..5, colour 6, surface 7
+constexpr GLuint kInstanceAttributes = 6;
+
+// The vertex attributes of a mesh's VAO (the array buffer bound): position and
+// normal per vertex, and the per-instance ones, stepped once per instance.
 void SetupMeshAttributes() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + kInstanceAttributes; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+}
+
+// Points the bound VAO's instance attributes at _first and on in the instance buffer
+// (ES 3.0 has no base instance, so each batch re-points them).
+void PointInstances(GLuint _buffer, size_t _first) {
+    glBindBuffer(GL_ARRAY_BUFFER, _buffer);
+    const char* base = reinterpret_cast<const char*>(_first * sizeof(MeshInstance));
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              base + offsetof(MeshInstance, model) + c * 4 * sizeof(float));
+    glVertexAttribPointer(kFirstInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          base + offsetof(MeshInstance, color));
+    glVertexAttribPointer(kFirstInstanceAttribute + 5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          base + offsetof(MeshInstance, params));
 }
 
 void Uniform(GlProgram& _p, const char* _name, const Matrix4& _m) {
@@ -58,6 +80,11 @@ struct GlRenderer::Impl {
     GLuint emptyVao = 0;
     GLuint streamVao = 0, streamVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;  // bytes allocated in instanceVbo
+    MeshBatcher meshBatcher;
+    // Per-batch uniforms of the mesh program, looked up once.
+    GLint locOwnSurface = -1, locColor = -1, locGloss = -1, locUnlit = -1;
     GLuint whiteTexture = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
     GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
@@ -75,7 +102,15 @@ struct GlRenderer::Impl {
     GLuint Texture(const std::shared_ptr<const Image>& _image);
     void Evict();
     void PrepareMorphs(const RenderFrame& _frame);
-    void BindMeshDraw(const RenderFrame& _frame, size_t _index, size_t& _base);
+    // Morphed vertices and the instance buffer of this frame's batches.
+    void PrepareFrame(const RenderFrame& _frame) {
+        PrepareMorphs(_frame);
+        meshBatcher.Build(_frame, _frame.light.shadows && options.shadowMapSize > 0);
+        UploadInstances();
+    }
+    void BindBatch(const MeshBatch& _batch, size_t& _base);
+    void UploadInstances();
+    void DrawMeshBatch(const RenderFrame& _frame, const MeshBatch& _batch, RenderStats& _stats);
     void ShadowPass(const RenderFrame& _frame, RenderStats& _stats);
     void MainPass(const RenderFrame& _frame, const CanvasDrawList* _ui, GLuint _target, RenderStats& _stats);
     void DrawBatches(RenderStats& _stats);
@@ -91,8 +126,8 @@ GlRenderer::Impl::~Impl() {
     for (auto& [ptr, t] : textures) glDeleteTextures(1, &t.id);
     GLuint vaos[] = {emptyVao, streamVao, quadVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint buffers[] = {streamVbo, quadVbo};
-    glDeleteBuffers(2, buffers);
+    GLuint buffers[] = {streamVbo, quadVbo, instanceVbo};
+    glDeleteBuffers(3, buffers);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
     glDeleteFramebuffers(1, &shadowFbo);
@@ -127,6 +162,11 @@ bool GlRenderer::Impl::Init(std::string* _error) {
         }
     }
     glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceVbo);
+    locOwnSurface = meshProgram.Location("uOwnSurface");
+    locColor = meshProgram.Location("uColor");
+    locGloss = meshProgram.Location("uGloss");
+    locUnlit = meshProgram.Location("uUnlit");
 
     glGenVertexArrays(1, &streamVao);
     glGenBuffers(1, &streamVbo);
@@ -257,15 +297,26 @@ void GlRenderer::Impl::PrepareMorphs(const RenderFrame& _frame) {
                  GL_STREAM_DRAW);
 }
 
-void GlRenderer::Impl::BindMeshDraw(const RenderFrame& _frame, size_t _index, size_t& _base) {
-    const MeshDraw& d = _frame.meshes[_index];
-    if (streamOffset[_index] != SIZE_MAX) {
+void GlRenderer::Impl::BindBatch(const MeshBatch& _batch, size_t& _base) {
+    if (_batch.morphed && streamOffset[_batch.firstDraw] != SIZE_MAX) {
         glBindVertexArray(streamVao);
-        _base = streamOffset[_index];
+        _base = streamOffset[_batch.firstDraw];
     } else {
-        glBindVertexArray(MeshBuffers(*d.mesh).vao);
+        glBindVertexArray(MeshBuffers(*_batch.mesh).vao);
         _base = 0;
     }
+    PointInstances(instanceVbo, _batch.firstInstance);
+}
+
+void GlRenderer::Impl::UploadInstances() {
+    const std::vector<MeshInstance>& all = meshBatcher.instances;
+    if (all.empty()) return;
+    size_t bytes = all.size() * sizeof(MeshInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    // A fresh store each frame (orphaning), so the driver never waits for last frame's draws.
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), all.data());
 }
 
 void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats) {
@@ -282,24 +333,59 @@ void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     shadowProgram.Use();
+    _stats.stateChanges += 2;  // framebuffer, program
     Uniform(shadowProgram, "uShadowMatrix", _frame.light.shadowViewProjection);
-    for (size_t i = 0; i < _frame.meshes.size(); ++i) {
-        const MeshDraw& d = _frame.meshes[i];
-        if (!d.castShadows || !d.inShadow || d.transparent) continue;
+    for (const MeshBatch& b : meshBatcher.shadowBatches) {
         size_t base = 0;
-        BindMeshDraw(_frame, i, base);
-        Uniform(shadowProgram, "uModel", d.model);
-        glDrawArrays(GL_TRIANGLES, GLint(base), GLsizei(d.mesh->data.vertices.size()));
+        BindBatch(b, base);
+        _stats.stateChanges += 2;  // vertex array, instance range
+        GLsizei vertices = GLsizei(b.mesh->data.vertices.size());
+        glDrawArraysInstanced(GL_TRIANGLES, GLint(base), vertices, GLsizei(b.instanceCount));
         ++_stats.drawCalls;
-        ++_stats.shadowCasters;
-        _stats.triangles += int(d.mesh->data.TriangleCount());
+        ++_stats.shadowBatches;
+        _stats.shadowCasters += int(b.instanceCount);
+        _stats.triangles += int(b.mesh->data.TriangleCount() * b.instanceCount);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::Impl::DrawMeshBatch(const RenderFrame& _frame, const MeshBatch& _b, RenderStats& _stats) {
+    size_t base = 0;
+    BindBatch(_b, base);
+    _stats.stateChanges += 2;  // vertex array, instance range
+    const std::vector<SubMesh>& subs = _b.mesh->data.subMeshes;
+    const MeshDraw& first = _frame.meshes[_b.firstDraw];
+    GLsizei count = GLsizei(_b.instanceCount);
+    for (size_t s = 0; s < subs.size();) {
+        // Neighbouring sub-meshes with the same look go in one call.
+        size_t e = s + 1;
+        while (e < subs.size() && subs[e].material == subs[s].material &&
+               subs[e].firstVertex == subs[e - 1].firstVertex + subs[e - 1].vertexCount)
+            ++e;
+        if (subs[s].material.empty()) {
+            glUniform1i(locOwnSurface, 1);
+        } else {
+            const SurfaceDraw& surface = _frame.surfaces[first.firstSurface + s];
+            glUniform1i(locOwnSurface, 0);
+            glUniform4f(locColor, surface.color.r, surface.color.g, surface.color.b, surface.color.a);
+            glUniform1f(locGloss, std::clamp(surface.gloss, 0.0f, 1.0f));
+            glUniform1i(locUnlit, surface.unlit ? 1 : 0);
+        }
+        ++_stats.stateChanges;  // the material
+        size_t vertices = subs[e - 1].firstVertex + subs[e - 1].vertexCount - subs[s].firstVertex;
+        glDrawArraysInstanced(GL_TRIANGLES, GLint(base + subs[s].firstVertex), GLsizei(vertices), count);
+        ++_stats.drawCalls;
+        s = e;
+    }
+    ++_stats.meshBatches;
+    _stats.meshes += int(_b.instanceCount);
+    _stats.triangles += int(_b.mesh->data.TriangleCount() * _b.instanceCount);
 }
 
 void GlRenderer::Impl::DrawBatches(RenderStats& _stats) {
     if (batcher.vertices.empty()) return;
     glBindVertexArray(quadVao);
+    _stats.stateChanges += 2;  // program, vertex array
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batcher.vertices.size() * sizeof(QuadVertex)), batcher.vertices.data(),
                  GL_STREAM_DRAW);
@@ -311,6 +397,7 @@ void GlRenderer::Impl::DrawBatches(RenderStats& _stats) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         }
         glBindTexture(GL_TEXTURE_2D, Texture(b.image));
+        _stats.stateChanges += 2;  // blend, texture
         glDrawArrays(GL_TRIANGLES, GLint(b.firstVertex), GLsizei(b.vertexCount));
         ++_stats.drawCalls;
         _stats.triangles += int(b.vertexCount / 3);
@@ -335,6 +422,7 @@ void GlRenderer::Impl::MainPass(const RenderFrame& _frame, const CanvasDrawList*
     Uniform(skyProgram, "uSkyColor", _frame.skyColor);
     Uniform(skyProgram, "uHorizonColor", _frame.horizonColor);
     glBindVertexArray(emptyVao);
+    _stats.stateChanges += 2;  // program, vertex array
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++_stats.drawCalls;
     ++_stats.triangles;
@@ -367,43 +455,14 @@ void GlRenderer::Impl::MainPass(const RenderFrame& _frame, const CanvasDrawList*
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture : 0);
         glActiveTexture(GL_TEXTURE0);
 
-        std::vector<size_t> transparent;
-        auto drawMesh = [&](size_t _i) {
-            const MeshDraw& d = _frame.meshes[_i];
-            size_t base = 0;
-            BindMeshDraw(_frame, _i, base);
-            Uniform(meshProgram, "uModel", d.model);
-            glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(glm::make_mat4(d.model.m))));
-            glUniformMatrix3fv(meshProgram.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-            const std::vector<SubMesh>& subs = d.mesh->data.subMeshes;
-            for (size_t s = 0; s < subs.size(); ++s) {
-                const SurfaceDraw& surface = _frame.surfaces[d.firstSurface + s];
-                glUniform4f(meshProgram.Location("uColor"), surface.color.r, surface.color.g, surface.color.b,
-                            surface.color.a);
-                Uniform(meshProgram, "uGloss", std::clamp(surface.gloss, 0.0f, 1.0f));
-                Uniform(meshProgram, "uUnlit", surface.unlit ? 1 : 0);
-                glDrawArrays(GL_TRIANGLES, GLint(base + subs[s].firstVertex), GLsizei(subs[s].vertexCount));
-                ++_stats.drawCalls;
-            }
-            ++_stats.meshes;
-            _stats.triangles += int(d.mesh->data.TriangleCount());
-        };
-        for (size_t i = 0; i < _frame.meshes.size(); ++i) {
-            if (!_frame.meshes[i].inView) continue;
-            if (_frame.meshes[i].transparent) {
-                transparent.push_back(i);
-            } else {
-                drawMesh(i);
-            }
-        }
-        if (!transparent.empty()) {
-            std::stable_sort(transparent.begin(), transparent.end(), [&](size_t _a, size_t _b) {
-                return _frame.meshes[_a].viewDepth > _frame.meshes[_b].viewDepth;
-            });
+        _stats.stateChanges += 3;  // framebuffer, program, shadow map
+        for (const MeshBatch& b : meshBatcher.opaqueBatches) DrawMeshBatch(_frame, b, _stats);
+        if (!meshBatcher.transparentBatches.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (size_t i : transparent) drawMesh(i);
+            ++_stats.stateChanges;
+            for (const MeshBatch& b : meshBatcher.transparentBatches) DrawMeshBatch(_frame, b, _stats);
         }
 
         // Pictures and particles: blended, depth-tested, never writing depth.
@@ -505,7 +564,7 @@ void GlRenderer::Render(const RenderFrame& _frame, const CanvasDrawList* _ui) {
     Impl& m = *impl;
     ++m.frameNumber;
     stats = {};
-    m.PrepareMorphs(_frame);
+    m.PrepareFrame(_frame);
     if (_frame.hasCamera && _frame.light.shadows && m.options.shadowMapSize > 0) m.ShadowPass(_frame, stats);
     m.MainPass(_frame, _ui, 0, stats);
     m.Evict();
@@ -533,7 +592,7 @@ bool GlRenderer::RenderOffscreen(const RenderFrame& _frame, const CanvasDrawList
     if (!m.EnsureOffscreen(w, h, _samples)) return false;
     ++m.frameNumber;
     stats = {};
-    m.PrepareMorphs(_frame);
+    m.PrepareFrame(_frame);
     if (_frame.hasCamera && _frame.light.shadows && m.options.shadowMapSize > 0) m.ShadowPass(_frame, stats);
     m.MainPass(_frame, _ui, m.offscreenSamples > 0 ? m.msFbo : m.resolveFbo, stats);
     if (m.offscreenSamples > 0) {
