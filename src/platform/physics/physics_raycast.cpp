@@ -61,7 +61,7 @@ std::optional<RaycastHit> PhysicsWorld::Impl::Raycast(const Vec3& _origin, const
     float length = _direction.Length();
     if (!(length > 1e-12f) || !(_maxDistance > 0.0f) || !std::isfinite(length)) return std::nullopt;
     float reach = std::isfinite(_maxDistance) ? _maxDistance : 1e5f;
-    Sync(false, fixedStep);
+    Sync(false, fixedStep, _mask.bits);
     Vec3 dir = _direction / length;
     btVector3 from = ToBt(_origin);
     btVector3 to = ToBt(_origin + dir * reach);

@@ -30,7 +30,7 @@ using physics::ToVec3;
 using State = Collider::ShapeState;
 using Body = Rigidbody::Body;
 
-void PhysicsWorld::Impl::Sync(bool _fixedStep, float _step) {
+void PhysicsWorld::Impl::Sync(bool _fixedStep, float _step, uint32_t _layers) {
     if (_fixedStep) {
         ++stepCount;
         AdvanceClock(_step);
@@ -47,9 +47,21 @@ void PhysicsWorld::Impl::Sync(bool _fixedStep, float _step) {
         b->wanted = b->Owner().ActiveInHierarchy();
         if (!b->wanted && b->inWorld) RemoveBody(*b);
     }
-    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+    // A query for some layers needs only what it can hit up to date: solid
+    // colliders that are or were on those layers, and the bodies that hold
+    // such colliders or must be rebuilt. The rest waits for the next step.
+    const bool all = _layers == kAllLayers;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        State& c = *colliders[i];
+        if (!all) {
+            if (c.collider->IsTrigger() && c.trigger) continue;
+            if (((LayerTable::Bit(c.collider->Owner().Layer()) | LayerTable::Bit(c.layer)) & _layers) == 0) continue;
+        }
+        SyncCollider(c);
+    }
     for (Body* b : bodies) {
         if (!b->wanted) continue;
+        if (!all && b->inWorld && !b->shapeDirty && (b->info.layers & _layers) == 0) continue;
         if (b->shapeDirty) RebuildBody(*b);
         if (!b->inWorld) AddBody(*b);
         SyncBodyPose(*b, _fixedStep, _step);

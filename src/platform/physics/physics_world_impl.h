@@ -45,7 +45,9 @@ struct PhysicsWorld::Impl {
 
     // Transforms -> Bullet: membership, attachment, shapes and poses. At a
     // fixed step it also turns the game's motion into velocities for the step.
-    void Sync(bool _fixedStep, float _step);
+    // _layers: only what a query against these layers can hit (a ray cast between steps).
+    static constexpr uint32_t kAllLayers = ~0u;
+    void Sync(bool _fixedStep, float _step, uint32_t _layers = kAllLayers);
     void Step(float _step);
     void GatherContacts();
     void Dispatch(float _step);

@@ -8,7 +8,9 @@
 
 namespace orchard {
 
-Camera* Camera::Main(const Scene& _scene) {
+namespace {
+// The rule over the whole scene in enumeration order.
+Camera* ScanForMain(const Scene& _scene) {
     Camera* first = nullptr;
     for (Camera* c : _scene.FindObjectsOfType<Camera>()) {
         if (!c->Enabled()) continue;
@@ -16,6 +18,33 @@ Camera* Camera::Main(const Scene& _scene) {
         if (!first) first = c;
     }
     return first;
+}
+}  // namespace
+
+void Camera::OnCreate() { GetScene().System<List>().cameras.emplace_back(this); }
+
+void Camera::OnRemove() {
+    if (List* list = GetScene().FindSystem<List>())
+        std::erase_if(list->cameras, [](const Ref<Camera>& _c) { return !_c; });
+}
+
+Camera* Camera::Main(const Scene& _scene) {
+    // Visitors and labels ask every frame; a scan of every object each time was
+    // a tenth of a late-game frame. Only a camera's creation step makes it
+    // count (inactive objects' components are not created), so the list holds
+    // every candidate. With one candidate it is the answer; with several, the
+    // enumeration order of the objects decides, as before.
+    const List* list = _scene.FindSystem<List>();
+    if (!list) return nullptr;
+    Camera* only = nullptr;
+    int candidates = 0;
+    for (const Ref<Camera>& r : list->cameras) {
+        Camera* c = r.Get();
+        if (!c || !c->Enabled() || !c->Owner().ActiveInHierarchy()) continue;
+        only = c;
+        if (++candidates > 1) return ScanForMain(_scene);
+    }
+    return only;
 }
 
 Matrix4 Camera::ViewMatrix() const {

@@ -5,6 +5,10 @@
 #include "platform/core/vec3.h"
 #include "platform/render/matrix4.h"
 #include "platform/scene/component.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/scene_system.h"
+
+#include <vector>
 
 namespace orchard {
 
@@ -25,7 +29,19 @@ public:
         _v.Data("fogEnd", fogEnd);
     }
     // The scene's main camera: the first active one tagged "MainCamera", else the first active camera.
+    // Looks only at the scene's cameras (kept by Camera::List), not at every object.
     static Camera* Main(const Scene& _scene);
+
+    // Cameras register here when created and leave when removed.
+    void OnCreate() override;
+    void OnRemove() override;
+
+    // The scene's created cameras in order of creation (removed ones test absent).
+    class List : public SceneSystem {
+    public:
+        explicit List(Scene&) {}
+        std::vector<Ref<Camera>> cameras;
+    };
 
     // A world point in screen pixels (origin top-left, y down) and its depth
     // in front of the camera (negative behind it).

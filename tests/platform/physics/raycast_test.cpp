@@ -141,6 +141,40 @@ TEST_F(RaycastRules, EachColliderOfABodyKeepsItsLayer) {
     EXPECT_NEAR(player->distance, 4.5f, 1e-3f);
 }
 
+// A ray against some layers brings up to date what it can hit there (moved
+// bodies, a trigger become solid), whatever happened on the other layers.
+TEST_F(RaycastRules, MaskedRaySeesChangesOnItsLayers) {
+    auto cart = [&](const char* _name, int _layer, Vec3 _at) -> GameObject& {
+        GameObject& o = scene->CreateObject(_name);
+        o.GetTransform().SetPosition(_at);
+        o.AddComponent<Rigidbody>().SetKinematic(true);
+        GameObject& part = scene->CreateObject("Part", &o);
+        part.SetLayer(_layer);
+        part.AddComponent<BoxCollider>();
+        return o;
+    };
+    GameObject& onGround = cart("GroundCart", 1, {-20, 1, 0});
+    GameObject& onDefault = cart("DefaultCart", 0, {-30, 1, 0});
+    Frames(1);
+    const LayerMask location = World().Mask({"Location"});
+    onDefault.GetTransform().SetPosition({0, 1, 1});
+    auto first = [&](LayerMask _mask) {
+        auto hit = World().Raycast({0, 1, 0}, {0, 0, 1}, 20, _mask);
+        return hit ? hit->collider->Owner().Name() + "@" + std::to_string(std::lround(hit->distance * 10.0f)) : "none";
+    };
+    EXPECT_EQ(first(location), "Wall@115");
+    EXPECT_EQ(first(World().Mask({"Default"})), "Part@5");
+    onGround.GetTransform().SetPosition({0, 1, 2});
+    EXPECT_EQ(first(location), "Part@15");
+    onGround.GetTransform().SetPosition({-20, 1, 0});
+    scene->FindByName("Sensor")->GetComponent<BoxCollider>()->SetTrigger(false);
+    EXPECT_EQ(first(location), "Sensor@55");
+    Frames(1);
+    EXPECT_EQ(first(location), "Sensor@55");
+    EXPECT_EQ(first(World().Mask({"Default"})), "Part@5");
+    EXPECT_TRUE(Distance(onDefault.GetTransform().Position(), {0, 1, 1}) < 1e-4f);
+}
+
 TEST_F(RaycastRules, StartingInsideAColliderDoesNotHitIt) {
     auto hit = World().Raycast({0, 1, 3}, {0, 0, 1}, 20);
     ASSERT_TRUE(hit);
