@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game_session.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/ui/canvas_draw_list.h"
 #include "platform/services/recording_haptics.h"
 #include "platform/services/sdl_haptics.h"
 #include "platform/services/service_set.h"
@@ -34,22 +36,19 @@ double MonotonicMs() {
 struct StartupReport {
     long frames = 0;
     double start = MonotonicMs();
-    double load = 0, window = 0, renderer = 0, font = 0, firstFrame = 0;
+    double load = 0, window = 0, renderer = 0, font = 0, firstFrame = 0;  // ms, monotonic
     StartupReport() {
         if (const char* v = std::getenv("ORCHARD_BENCH_FRAMES")) frames = std::max(0L, std::strtol(v, nullptr, 10));
     }
-    double Lap(double& _at) {
-        double now = MonotonicMs();
-        _at = now;
-        return now;
-    }
+    static void Lap(double& _at) { _at = MonotonicMs(); }
     void Print() const {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        std::printf("orchard: start-up: first frame shown at %.3f ms (monotonic); from main %.1f ms: load %.1f, window %.1f, "
-                    "renderer %.1f, font %.1f, first frame %.1f; peak resident %.1f MB\n",
-                    firstFrame, firstFrame - start, load - start, window - load, renderer - window, font - renderer,
-                    firstFrame - font, double(u.ru_maxrss) / 1024.0);
+        // The scene's load and labels run beside the window's opening; each figure is ms from main.
+        std::printf("orchard: start-up: first frame shown at %.3f ms (monotonic); from main %.1f ms: scene loaded at %.1f, "
+                    "labels laid out at %.1f, window open at %.1f, renderer warm at %.1f; peak resident %.1f MB\n",
+                    firstFrame, firstFrame - start, load - start, font - start, window - start, renderer - start,
+                    double(u.ru_maxrss) / 1024.0);
     }
 };
 
@@ -57,24 +56,52 @@ struct StartupReport {
 
 int RunWindowed(const AppOptions& _options) {
     StartupReport report;
-    GameSession session;
-    std::vector<std::string> errors;
-    if (!session.Open(_options, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-        std::fprintf(stderr, "orchard: cannot play: %zu %s\n", errors.size(), errors.size() == 1 ? "fault" : "faults");
-        return 1;
-    }
-    Scene& scene = session.GetScene();
-    report.Lap(report.load);
-
     WindowOptions wo;
     if (_options.windowWidth > 0 && _options.windowHeight > 0) {
         wo.width = _options.windowWidth;
         wo.height = _options.windowHeight;
     }
     wo.fullscreen = _options.fullscreen;
+
+    // Start-up runs two ways at once: this thread opens the window and gets
+    // the GL driver's shaders ready, another loads the scene and lays out its
+    // labels (baking the font's glyphs). The scene's faults are still reported
+    // first, before any window's.
+    GameSession session;
+    std::vector<std::string> errors;
+    bool opened = false;
+    std::string fontError;
+    bool fontFound = true;
+    std::jthread loader([&] {
+        opened = session.Open(_options, errors);
+        report.Lap(report.load);
+        if (!opened) return;
+        ScreenUi& ui = session.GetScene().System<ScreenUi>();
+        fontFound = ui.CheckFont(fontError);
+        ui.SetScreenSize({float(wo.width), float(wo.height)});
+        CanvasDrawList layout;
+        ui.BuildDrawList(layout);
+        report.Lap(report.font);
+    });
+
     std::string error;
     std::unique_ptr<Window> window = Window::Open(wo, &error);
+    report.Lap(report.window);
+    GlRenderer::Options ro;
+    std::unique_ptr<GlRenderer> renderer;
+    if (window) {
+        ro.dialect = window->Dialect();
+        renderer = GlRenderer::Create(ro, &error);
+    }
+    if (renderer) renderer->WarmUp({});
+    report.Lap(report.renderer);
+    loader.join();
+    if (!opened) {
+        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "orchard: cannot play: %zu %s\n", errors.size(), errors.size() == 1 ? "fault" : "faults");
+        return 1;
+    }
+    Scene& scene = session.GetScene();
     if (!window) {
         std::fprintf(stderr,
                      "orchard: cannot play: %s.\n"
@@ -84,18 +111,12 @@ int RunWindowed(const AppOptions& _options) {
                      error.c_str());
         return 1;
     }
-    report.Lap(report.window);
-    GlRenderer::Options ro;
-    ro.dialect = window->Dialect();
-    std::unique_ptr<GlRenderer> renderer = GlRenderer::Create(ro, &error);
-    report.Lap(report.renderer);
     if (!renderer) {
         std::fprintf(stderr, "orchard: cannot draw: %s (%s)\n", error.c_str(), window->GlDescription().c_str());
         return 1;
     }
     // Without a font the labels stay empty but the game still plays.
-    if (!scene.System<ScreenUi>().CheckFont(error)) std::fprintf(stderr, "orchard: %s\n", error.c_str());
-    report.Lap(report.font);
+    if (!fontFound) std::fprintf(stderr, "orchard: %s\n", fontError.c_str());
     scene.Services().SetHaptics(std::make_shared<SdlHaptics>());
 
     PlayLoop loop(scene, *window, *renderer);

@@ -70,6 +70,55 @@ void Uniform(GlProgram& _p, const char* _name, const Color& _c) { glUniform3f(_p
 void Uniform(GlProgram& _p, const char* _name, float _f) { glUniform1f(_p.Location(_name), _f); }
 void Uniform(GlProgram& _p, const char* _name, int _i) { glUniform1i(_p.Location(_name), _i); }
 
+// Uploads _image with its whole mip chain, each level the 2 x 2 box average
+// of the one above (what glGenerateMipmap does, but a software driver does it
+// far slower). A picture that is white with coverage in alpha (the font's
+// pages, soft dots) goes up as one channel read back as (1, 1, 1, r): a
+// quarter of the memory, the same texels.
+void UploadMipmapped(const Image& _image, std::vector<uint8_t>& _scratch) {
+    int w = _image.width, h = _image.height;
+    bool whiteAlpha = true;
+    const std::vector<uint8_t>& rgba = _image.rgba;
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n && whiteAlpha; ++i)
+        whiteAlpha = rgba[i * 4] == 255 && rgba[i * 4 + 1] == 255 && rgba[i * 4 + 2] == 255;
+    int channels = whiteAlpha ? 1 : 4;
+    std::vector<uint8_t> level(size_t(w) * size_t(h) * size_t(channels));
+    if (whiteAlpha) {
+        for (size_t i = 0; i < level.size(); ++i) level[i] = rgba[i * 4 + 3];
+    } else {
+        std::copy(rgba.begin(), rgba.begin() + std::ptrdiff_t(level.size()), level.begin());
+    }
+    GLint swizzleWhite[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    GLint swizzleSame[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    const GLint* swizzle = whiteAlpha ? swizzleWhite : swizzleSame;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    GLenum internal = whiteAlpha ? GL_R8 : GL_RGBA8, format = whiteAlpha ? GL_RED : GL_RGBA;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GLint(internal), w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        _scratch.assign(size_t(nw) * size_t(nh) * size_t(channels), 0);
+        for (int y = 0; y < nh; ++y) {
+            int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+                for (int c = 0; c < channels; ++c) {
+                    auto at = [&](int _x, int _y) { return unsigned(level[(size_t(_y) * size_t(w) + size_t(_x)) * size_t(channels) + size_t(c)]); };
+                    unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                    _scratch[(size_t(y) * size_t(nw) + size_t(x)) * size_t(channels) + size_t(c)] = uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        level.swap(_scratch);
+        w = nw;
+        h = nh;
+    }
+}
+
 Color Scaled(const Color& _c, float _s) { return {_c.r * _s, _c.g * _s, _c.b * _s, _c.a}; }
 
 }  // namespace
@@ -87,11 +136,13 @@ struct GlRenderer::Impl {
     GLint locOwnSurface = -1, locColor = -1, locGloss = -1, locUnlit = -1;
     GLuint whiteTexture = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowSize = 0;  // texels per side of shadowTexture now
     GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int offscreenWidth = 0, offscreenHeight = 0, offscreenSamples = -1;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<const Image*, GpuTexture> textures;
     std::vector<MeshVertex> morphScratch, streamVertices;
+    std::vector<uint8_t> mipScratch;
     std::vector<size_t> streamOffset;  // per frame mesh: first vertex in the stream, or SIZE_MAX
     QuadBatcher batcher;
     uint64_t frameNumber = 0;
@@ -109,6 +160,16 @@ struct GlRenderer::Impl {
         UploadInstances();
     }
     void BindBatch(const MeshBatch& _batch, size_t& _base);
+    // Texels per side for _frame: what it was fitted for, at most the options' size.
+    int ShadowSize(const RenderFrame& _frame) const {
+        return std::clamp(_frame.light.shadowMapSize, 1, std::max(options.shadowMapSize, 1));
+    }
+    void SizeShadowMap(int _size) {
+        if (_size == shadowSize) return;
+        shadowSize = _size;
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _size, _size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    }
     void UploadInstances();
     void DrawMeshBatch(const RenderFrame& _frame, const MeshBatch& _batch, RenderStats& _stats);
     void ShadowPass(const RenderFrame& _frame, RenderStats& _stats);
@@ -194,10 +255,9 @@ bool GlRenderer::Impl::Init(std::string* _error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     if (options.shadowMapSize > 0) {
-        int size = options.shadowMapSize;
+        // Sized for each frame's viewport when drawn (ShadowSize); small until then.
         glGenTextures(1, &shadowTexture);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        SizeShadowMap(std::min(options.shadowMapSize, 256));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -245,10 +305,7 @@ GLuint GlRenderer::Impl::Texture(const std::shared_ptr<const Image>& _image) {
     if (!t.id || stale || t.version != _image->version) {
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _image->width, _image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     _image->rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipmapped(*_image, mipScratch);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -320,7 +377,8 @@ void GlRenderer::Impl::UploadInstances() {
 }
 
 void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats) {
-    int size = options.shadowMapSize;
+    int size = ShadowSize(_frame);
+    SizeShadowMap(size);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
@@ -448,7 +506,7 @@ void GlRenderer::Impl::MainPass(const RenderFrame& _frame, const CanvasDrawList*
         Uniform(meshProgram, "uSkyColor", _frame.skyColor);
         Uniform(meshProgram, "uHorizonColor", _frame.horizonColor);
         glUniform2f(meshProgram.Location("uFog"), _frame.fogStart, _frame.fogEnd);
-        float texel = options.shadowMapSize > 0 ? 1.0f / float(options.shadowMapSize) : 0.0f;
+        float texel = options.shadowMapSize > 0 ? 1.0f / float(ShadowSize(_frame)) : 0.0f;
         glUniform2f(meshProgram.Location("uShadowTexel"), texel, texel);
         Uniform(meshProgram, "uShadowMap", 1);
         glActiveTexture(GL_TEXTURE1);
@@ -606,6 +664,57 @@ bool GlRenderer::RenderOffscreen(const RenderFrame& _frame, const CanvasDrawList
 }
 
 void GlRenderer::Finish() { glFinish(); }
+
+void GlRenderer::WarmUp(const std::vector<std::shared_ptr<const Image>>& _pictures) {
+    CachedMesh triangle;
+    triangle.uid = 0;  // never a cache's mesh (those count from 1); dropped below
+    triangle.data.vertices = {{{0, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}}, {{1, 0, 0}, {0, 0, -1}}};
+    triangle.data.subMeshes = {{0, 3, ""}, {0, 3, "named"}};
+    triangle.bounds = triangle.data.Bounds();
+    RenderFrame f;
+    f.viewport = {8, 8};
+    f.hasCamera = true;
+    f.view = Matrix4::LookAt({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
+    f.projection = Matrix4::Perspective(40, 1, 0.3f, 100);
+    f.viewProjection = f.projection * f.view;
+    f.light.shadowViewProjection = Matrix4::Orthographic(-4, 4, -4, 4, -10, 10) * Matrix4::LookAt({}, f.light.direction, {0, 1, 0});
+    for (bool transparent : {false, true}) {
+        MeshDraw d;
+        d.mesh = &triangle;
+        d.firstSurface = f.surfaces.size();
+        d.transparent = transparent;
+        f.surfaces.push_back({Color{1, 1, 1, transparent ? 0.5f : 1.0f}});
+        f.surfaces.push_back({Color{1, 1, 1, transparent ? 0.5f : 1.0f}});
+        f.meshes.push_back(d);
+    }
+    f.meshes.back().morphWeights = {0.0f};  // the per-frame vertex stream too
+    triangle.data.morphTargets = {{"none", std::vector<Vec3>(3)}};
+    std::vector<std::shared_ptr<const Image>> pictures = _pictures;
+    pictures.push_back(nullptr);
+    for (const auto& picture : pictures) {
+        for (QuadBlend blend : {QuadBlend::ALPHA, QuadBlend::ADDITIVE}) {
+            WorldQuad q;
+            q.corners[0] = {0, 0, 0};
+            q.corners[1] = {0.1f, 0, 0};
+            q.corners[2] = {0.1f, 0.1f, 0};
+            q.corners[3] = {0, 0.1f, 0};
+            q.image = picture;
+            q.blend = blend;
+            f.quads.push_back(q);
+            if (!picture) break;
+        }
+    }
+    CanvasDrawList ui;
+    ui.canvasSize = {8, 8};
+    ui.quads.resize(1);
+    Render(f, &ui);
+    glFinish();
+    if (auto it = impl->meshes.find(0); it != impl->meshes.end()) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        impl->meshes.erase(it);
+    }
+}
 
 Image GlRenderer::RenderToImage(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples) {
     Impl& m = *impl;
