@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -50,6 +51,12 @@ double Median(std::vector<double> _v) {
     return _v[_v.size() / 2];
 }
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // ---- a display: the session's, or an Xvfb of our own that goes at exit ----
 
 pid_t gXvfb = 0;
@@ -82,12 +89,20 @@ bool EnsureDisplay(std::string* _error) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&gXvfb, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // Forked rather than spawned, so that the server goes with this process
+    // even when it is killed and its exit handler never runs.
+    pid_t parent = getpid();
+    gXvfb = fork();
+    if (gXvfb == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        close(fds[0]);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    int rc = gXvfb > 0 ? 0 : -1;
     close(fds[1]);
     std::string number;
     char c = 0;
@@ -167,20 +182,25 @@ void BM_RenderGoalLateGame(benchmark::State& _state) {
         std::string err;
         if (!PngFile::Write(shot, view.Capture(*gl.renderer, samples), &err)) std::fprintf(stderr, "%s\n", err.c_str());
     }
-    std::vector<double> gather, draw, whole;
+    std::vector<double> gather, draw, whole, cpu;
     for (auto _ : _state) {
         auto a = Clock::now();
         scene->Frame(1.0f / 60.0f);
         auto b = Clock::now();
         view.Prepare(*scene, pixels);
         auto c = Clock::now();
+        double cpu0 = ProcessCpuMs();
         gl.renderer->RenderOffscreen(view.Frame(), &view.Ui(), samples);
         gl.renderer->Finish();
+        cpu.push_back(ProcessCpuMs() - cpu0);
         auto d = Clock::now();
         gather.push_back(Ms(c - b));
         draw.push_back(Ms(d - c));
         whole.push_back(Ms(d - a));
     }
+    // The CPU time of all the driver's threads while drawing: the work, which
+    // unlike the wall time hardly depends on what else the machine runs.
+    _state.counters["gl_cpu_ms"] = Median(cpu);
     const RenderStats& s = gl.renderer->Stats();
     double drawMs = Median(gather) + Median(draw);
     _state.counters["gather_ms"] = Median(gather);
@@ -257,10 +277,12 @@ WindowRun RunWindowed(int _frames, const std::vector<std::string>& _args) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.peakRssMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
     size_t at = text.find("first frame shown at ");
     if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
     run.firstFrameMs = std::strtod(text.c_str() + at + 21, nullptr) - start;
+    // The game's own peak: wait4's maximum would also count this process's memory before exec.
+    size_t peak = text.find("peak resident ", at);
+    run.peakRssMb = peak == std::string::npos ? 0.0 : std::strtod(text.c_str() + peak + 14, nullptr);
     size_t line = text.rfind('\n', at);
     run.report = text.substr(line == std::string::npos ? 0 : line + 1, text.find('\n', at) - (line == std::string::npos ? 0 : line + 1));
     run.ok = true;

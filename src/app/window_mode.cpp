@@ -1,6 +1,5 @@
 #include "app/window_mode.h"
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -41,14 +40,24 @@ struct StartupReport {
         if (const char* v = std::getenv("ORCHARD_BENCH_FRAMES")) frames = std::max(0L, std::strtol(v, nullptr, 10));
     }
     static void Lap(double& _at) { _at = MonotonicMs(); }
+    // The peak resident size of this program's own memory, MB. (getrusage's
+    // maximum also counts what a launcher held before exec.)
+    static double PeakResidentMb() {
+        std::FILE* f = std::fopen("/proc/self/status", "r");
+        if (!f) return 0.0;
+        char line[256];
+        double kb = 0.0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+        std::fclose(f);
+        return kb / 1024.0;
+    }
     void Print() const {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
         // The scene's load and labels run beside the window's opening; each figure is ms from main.
         std::printf("orchard: start-up: first frame shown at %.3f ms (monotonic); from main %.1f ms: scene loaded at %.1f, "
                     "labels laid out at %.1f, window open at %.1f, renderer warm at %.1f; peak resident %.1f MB\n",
                     firstFrame, firstFrame - start, load - start, font - start, window - start, renderer - start,
-                    double(u.ru_maxrss) / 1024.0);
+                    PeakResidentMb());
     }
 };
 

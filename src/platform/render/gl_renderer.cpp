@@ -18,10 +18,33 @@ namespace {
 
 constexpr uint64_t kEvictAfterFrames = 600;  // GPU copies unused this long are freed
 
+// A mesh on the GPU: its flat-shaded vertices for the view, and for the
+// shadow map its positions welded (shared corners once) with an index list,
+// which saves the vertex work that a depth-only pass would otherwise repeat.
 struct GpuMesh {
     GLuint vao = 0;
     GLuint vbo = 0;
+    GLuint shadowVao = 0, shadowVbo = 0, shadowIbo = 0;
+    GLsizei shadowIndices = 0;
     uint64_t lastUsed = 0;
+    void Free() {
+        GLuint vaos[] = {vao, shadowVao};
+        glDeleteVertexArrays(2, vaos);
+        GLuint buffers[] = {vbo, shadowVbo, shadowIbo};
+        glDeleteBuffers(3, buffers);
+    }
+};
+
+struct PositionKey {
+    uint32_t bits[3];
+    bool operator==(const PositionKey& _o) const {
+        return bits[0] == _o.bits[0] && bits[1] == _o.bits[1] && bits[2] == _o.bits[2];
+    }
+};
+struct PositionHash {
+    size_t operator()(const PositionKey& _k) const {
+        return size_t(_k.bits[0]) * 73856093u ^ size_t(_k.bits[1]) * 19349663u ^ size_t(_k.bits[2]) * 83492791u;
+    }
 };
 
 struct GpuTexture {
@@ -181,8 +204,7 @@ struct GlRenderer::Impl {
 
 GlRenderer::Impl::~Impl() {
     for (auto& [id, m] : meshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
+        m.Free();
     }
     for (auto& [ptr, t] : textures) glDeleteTextures(1, &t.id);
     GLuint vaos[] = {emptyVao, streamVao, quadVao};
@@ -290,6 +312,34 @@ GpuMesh& GlRenderer::Impl::MeshBuffers(const CachedMesh& _mesh) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_mesh.data.vertices.size() * sizeof(MeshVertex)),
                      _mesh.data.vertices.data(), GL_STATIC_DRAW);
         SetupMeshAttributes();
+
+        std::unordered_map<PositionKey, uint32_t, PositionHash> welded;
+        std::vector<Vec3> positions;
+        std::vector<uint32_t> indices;
+        indices.reserve(_mesh.data.vertices.size());
+        for (const MeshVertex& v : _mesh.data.vertices) {
+            PositionKey k{};
+            std::memcpy(k.bits, &v.position, sizeof k.bits);
+            auto [it, added] = welded.try_emplace(k, uint32_t(positions.size()));
+            if (added) positions.push_back(v.position);
+            indices.push_back(it->second);
+        }
+        glGenVertexArrays(1, &m.shadowVao);
+        glGenBuffers(1, &m.shadowVbo);
+        glGenBuffers(1, &m.shadowIbo);
+        glBindVertexArray(m.shadowVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.shadowVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(Vec3)), positions.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), reinterpret_cast<void*>(0));
+        for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + kInstanceAttributes; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.shadowIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        m.shadowIndices = GLsizei(indices.size());
     }
     m.lastUsed = frameNumber;
     return m;
@@ -321,8 +371,7 @@ void GlRenderer::Impl::Evict() {
     if (frameNumber % 120 != 0) return;
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (frameNumber - it->second.lastUsed > kEvictAfterFrames) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
+            it->second.Free();
             it = meshes.erase(it);
         } else {
             ++it;
@@ -394,11 +443,18 @@ void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats
     _stats.stateChanges += 2;  // framebuffer, program
     Uniform(shadowProgram, "uShadowMatrix", _frame.light.shadowViewProjection);
     for (const MeshBatch& b : meshBatcher.shadowBatches) {
-        size_t base = 0;
-        BindBatch(b, base);
         _stats.stateChanges += 2;  // vertex array, instance range
-        GLsizei vertices = GLsizei(b.mesh->data.vertices.size());
-        glDrawArraysInstanced(GL_TRIANGLES, GLint(base), vertices, GLsizei(b.instanceCount));
+        if (b.morphed) {
+            size_t base = 0;
+            BindBatch(b, base);
+            GLsizei vertices = GLsizei(b.mesh->data.vertices.size());
+            glDrawArraysInstanced(GL_TRIANGLES, GLint(base), vertices, GLsizei(b.instanceCount));
+        } else {
+            GpuMesh& m = MeshBuffers(*b.mesh);
+            glBindVertexArray(m.shadowVao);
+            PointInstances(instanceVbo, b.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, m.shadowIndices, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+        }
         ++_stats.drawCalls;
         ++_stats.shadowBatches;
         _stats.shadowCasters += int(b.instanceCount);
@@ -678,6 +734,7 @@ void GlRenderer::WarmUp(const std::vector<std::shared_ptr<const Image>>& _pictur
     f.projection = Matrix4::Perspective(40, 1, 0.3f, 100);
     f.viewProjection = f.projection * f.view;
     f.light.shadowViewProjection = Matrix4::Orthographic(-4, 4, -4, 4, -10, 10) * Matrix4::LookAt({}, f.light.direction, {0, 1, 0});
+    f.light.shadowMapSize = 64;  // the driver's variants do not depend on it; the first frame sizes the map
     for (bool transparent : {false, true}) {
         MeshDraw d;
         d.mesh = &triangle;
@@ -710,8 +767,7 @@ void GlRenderer::WarmUp(const std::vector<std::shared_ptr<const Image>>& _pictur
     Render(f, &ui);
     glFinish();
     if (auto it = impl->meshes.find(0); it != impl->meshes.end()) {
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
+        it->second.Free();
         impl->meshes.erase(it);
     }
 }
