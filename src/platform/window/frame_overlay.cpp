@@ -29,7 +29,7 @@ void Rect(CanvasDrawList& _list, Vec2 _min, Vec2 _max, const Color& _color) {
 void FrameOverlay::Append(CanvasDrawList& _list, ScreenUi& _ui, const FrameOverlayStats& _s) const {
     if (!visible) return;
     Vec2 size = _list.canvasSize.x > 0 ? _list.canvasSize : Vec2{1080, 1920};
-    const float margin = 20.0f, width = 780.0f, lineHeight = 40.0f, fontSize = 32.0f, graphHeight = 90.0f;
+    const float margin = 20.0f, width = 900.0f, lineHeight = 40.0f, fontSize = 32.0f, graphHeight = 90.0f;
     char line[6][160];
     float last = _s.frames ? _s.frames->Last() : 0.0f, avg = _s.frames ? _s.frames->Average() : 0.0f;
     float worst = _s.frames ? _s.frames->Max() : 0.0f;
