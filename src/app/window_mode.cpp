@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_session.h"
+#include "platform/render/frame_builder.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/ui/canvas_draw_list.h"
 #include "platform/services/recording_haptics.h"
@@ -55,7 +56,7 @@ struct StartupReport {
     void Print() const {
         // The scene's load and labels run beside the window's opening; each figure is ms from main.
         std::printf("orchard: start-up: first frame shown at %.3f ms (monotonic); from main %.1f ms: scene loaded at %.1f, "
-                    "labels laid out at %.1f, window open at %.1f, renderer warm at %.1f; peak resident %.1f MB\n",
+                    "labels and a frame gathered at %.1f, window open at %.1f, renderer warm at %.1f; peak resident %.1f MB\n",
                     firstFrame, firstFrame - start, load - start, font - start, window - start, renderer - start,
                     PeakResidentMb());
     }
@@ -73,8 +74,9 @@ int RunWindowed(const AppOptions& _options) {
     wo.fullscreen = _options.fullscreen;
 
     // Start-up runs two ways at once: this thread opens the window and gets
-    // the GL driver's shaders ready, another loads the scene and lays out its
-    // labels (baking the font's glyphs). The scene's faults are still reported
+    // the GL driver's shaders ready, another loads the scene, lays out its
+    // labels (baking the font's glyphs) and gathers a frame (building the
+    // meshes, painting the pictures). The scene's faults are still reported
     // first, before any window's.
     GameSession session;
     std::vector<std::string> errors;
@@ -90,6 +92,9 @@ int RunWindowed(const AppOptions& _options) {
         ui.SetScreenSize({float(wo.width), float(wo.height)});
         CanvasDrawList layout;
         ui.BuildDrawList(layout);
+        // Gathering a frame builds the meshes and paints the world's pictures.
+        RenderFrame gathered;
+        FrameBuilder::Build(session.GetScene(), {float(wo.width), float(wo.height)}, gathered);
         report.Lap(report.font);
     });
 
