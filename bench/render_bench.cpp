@@ -18,6 +18,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas_draw_list.h"
 #include "platform/window/window.h"
+#include "support/bench_display.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ BENCHMARK(BM_PaintIcon)->Unit(benchmark::kMillisecond);
 void BM_GlRenderFarm(benchmark::State& _state) {
     static std::unique_ptr<Window> window;
     static std::string error;
-    if (!window && error.empty()) {
+    if (!window && error.empty() && bench::EnsureDisplay(&error)) {
         WindowOptions o;
         o.hidden = true;
         o.width = 64;
@@ -176,7 +177,7 @@ void BM_GlRenderFarm(benchmark::State& _state) {
         if (!window && error.empty()) error = "no window";
     }
     if (!window) {
-        _state.SkipWithError(("needs a display (run under xvfb-run): " + error).c_str());
+        _state.SkipWithError(("needs a display: " + error).c_str());
         return;
     }
     GlRenderer::Options ro;

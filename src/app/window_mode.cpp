@@ -1,12 +1,19 @@
 #include "app/window_mode.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game_session.h"
+#include "platform/render/frame_builder.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/ui/canvas_draw_list.h"
 #include "platform/services/recording_haptics.h"
 #include "platform/services/sdl_haptics.h"
 #include "platform/services/service_set.h"
@@ -15,27 +22,102 @@
 #include "platform/window/window.h"
 
 namespace orchard {
+namespace {
+
+double MonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// ORCHARD_BENCH_FRAMES=N (for the start-up benchmark): play N frames, then
+// print when the first one was shown (CLOCK_MONOTONIC, ms, so the launcher can
+// measure from its exec), the phases before it and the peak resident size.
+struct StartupReport {
+    long frames = 0;
+    double start = MonotonicMs();
+    double load = 0, window = 0, renderer = 0, font = 0, firstFrame = 0;  // ms, monotonic
+    StartupReport() {
+        if (const char* v = std::getenv("ORCHARD_BENCH_FRAMES")) frames = std::max(0L, std::strtol(v, nullptr, 10));
+    }
+    static void Lap(double& _at) { _at = MonotonicMs(); }
+    // The peak resident size of this program's own memory, MB. (getrusage's
+    // maximum also counts what a launcher held before exec.)
+    static double PeakResidentMb() {
+        std::FILE* f = std::fopen("/proc/self/status", "r");
+        if (!f) return 0.0;
+        char line[256];
+        double kb = 0.0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+        std::fclose(f);
+        return kb / 1024.0;
+    }
+    void Print() const {
+        // The scene's load and labels run beside the window's opening; each figure is ms from main.
+        std::printf("orchard: start-up: first frame shown at %.3f ms (monotonic); from main %.1f ms: scene loaded at %.1f, "
+                    "labels and a frame gathered at %.1f, window open at %.1f, renderer warm at %.1f; peak resident %.1f MB\n",
+                    firstFrame, firstFrame - start, load - start, font - start, window - start, renderer - start,
+                    PeakResidentMb());
+    }
+};
+
+}  // namespace
 
 int RunWindowed(const AppOptions& _options) { return RunWindowed(_options, {}); }
 
 int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
-    GameSession session;
-    std::vector<std::string> errors;
-    if (!session.Open(_options, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-        std::fprintf(stderr, "orchard: cannot play: %zu %s\n", errors.size(), errors.size() == 1 ? "fault" : "faults");
-        return 1;
-    }
-    Scene& scene = session.GetScene();
-
+    StartupReport report;
     WindowOptions wo;
     if (_options.windowWidth > 0 && _options.windowHeight > 0) {
         wo.width = _options.windowWidth;
         wo.height = _options.windowHeight;
     }
     wo.fullscreen = _options.fullscreen;
+
+    // Start-up runs two ways at once: this thread opens the window and gets
+    // the GL driver's shaders ready, another loads the scene, lays out its
+    // labels (baking the font's glyphs) and gathers a frame (building the
+    // meshes, painting the pictures). The scene's faults are still reported
+    // first, before any window's.
+    GameSession session;
+    std::vector<std::string> errors;
+    bool opened = false;
+    std::string fontError;
+    bool fontFound = true;
+    std::jthread loader([&] {
+        opened = session.Open(_options, errors);
+        report.Lap(report.load);
+        if (!opened) return;
+        ScreenUi& ui = session.GetScene().System<ScreenUi>();
+        fontFound = ui.CheckFont(fontError);
+        ui.SetScreenSize({float(wo.width), float(wo.height)});
+        CanvasDrawList layout;
+        ui.BuildDrawList(layout);
+        // Gathering a frame builds the meshes and paints the world's pictures.
+        RenderFrame gathered;
+        FrameBuilder::Build(session.GetScene(), {float(wo.width), float(wo.height)}, gathered);
+        report.Lap(report.font);
+    });
+
     std::string error;
     std::unique_ptr<Window> window = Window::Open(wo, &error);
+    report.Lap(report.window);
+    GlRenderer::Options ro;
+    std::unique_ptr<GlRenderer> renderer;
+    if (window) {
+        ro.dialect = window->Dialect();
+        renderer = GlRenderer::Create(ro, &error);
+    }
+    if (renderer) renderer->WarmUp({});
+    report.Lap(report.renderer);
+    loader.join();
+    if (!opened) {
+        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "orchard: cannot play: %zu %s\n", errors.size(), errors.size() == 1 ? "fault" : "faults");
+        return 1;
+    }
+    Scene& scene = session.GetScene();
     if (!window) {
         std::fprintf(stderr,
                      "orchard: cannot play: %s.\n"
@@ -45,15 +127,12 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
                      error.c_str());
         return 1;
     }
-    GlRenderer::Options ro;
-    ro.dialect = window->Dialect();
-    std::unique_ptr<GlRenderer> renderer = GlRenderer::Create(ro, &error);
     if (!renderer) {
         std::fprintf(stderr, "orchard: cannot draw: %s (%s)\n", error.c_str(), window->GlDescription().c_str());
         return 1;
     }
     // Without a font the labels stay empty but the game still plays.
-    if (!scene.System<ScreenUi>().CheckFont(error)) std::fprintf(stderr, "orchard: %s\n", error.c_str());
+    if (!fontFound) std::fprintf(stderr, "orchard: %s\n", fontError.c_str());
     scene.Services().SetHaptics(std::make_shared<SdlHaptics>());
 
     PlayLoop loop(scene, *window, *renderer);
@@ -66,6 +145,11 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     if (_driver) {
         while (_driver(scene.FrameCount()) && loop.Step()) {
         }
+    } else if (report.frames > 0) {
+        loop.Step();
+        report.firstFrame = loop.LastShownAt() * 1000.0;
+        if (report.frames > 1) loop.Run(uint64_t(report.frames - 1));
+        report.Print();
     } else {
         loop.Run();
     }

@@ -21,7 +21,15 @@ namespace orchard {
 namespace {
 
 constexpr float kShadowDistance = 50.0f;  // world units in front of the camera that get shadows
-constexpr int kShadowMapSize = 2048;
+// The shadow map has about a texel per pixel along the viewport's longer side
+// (a power of two, 1024 to 2048): sharper would not show, and a software
+// driver pays for every texel it clears and fills.
+int ShadowMapSizeFor(Vec2 _viewport) {
+    float longer = std::max(_viewport.x, _viewport.y);
+    int size = 1024;
+    while (size < 2048 && float(size) < longer) size *= 2;
+    return size;
+}
 constexpr float kGroundY = -1.0f;  // nothing that receives a shadow lies lower (the water is above)
 
 // The six planes (a, b, c, d with a*x + b*y + c*z + d >= 0 inside) of a
@@ -44,10 +52,30 @@ struct Frustum {
             if (p[0] * _centre.x + p[1] * _centre.y + p[2] * _centre.z + p[3] < -_radius) return false;
         return true;
     }
+    // Whether the sphere's shadow, swept along _light (the way light travels),
+    // can fall inside: a plane rejects only when the sphere lies outside it
+    // and the sweep never turns back in.
+    bool ShadowReaches(const Vec3& _centre, float _radius, const Vec3& _light) const {
+        for (const auto& p : planes) {
+            if (p[0] * _light.x + p[1] * _light.y + p[2] * _light.z > 0.0f) continue;
+            if (p[0] * _centre.x + p[1] * _centre.y + p[2] * _centre.z + p[3] < -_radius) return false;
+        }
+        return true;
+    }
 };
 
+// What a shadow caster must reach: the camera's view (its sides and near
+// plane; how far shadows reach is the shadow map's box, tested on its own).
+Frustum ShadowedView(const RenderFrame& _frame) {
+    Frustum f(_frame.viewProjection);
+    float* far = f.planes[5];  // row 3 minus row 2: the far plane, here always passed
+    far[0] = far[1] = far[2] = 0.0f;
+    far[3] = 1.0f;
+    return f;
+}
+
 void AddMesh(MeshRenderer& _r, MeshCache& _cache, const MaterialLibrary* _materials, const Frustum& _view,
-             const Frustum* _shadow, RenderFrame& _frame) {
+             const Frustum* _shadow, const Frustum& _shadowed, RenderFrame& _frame) {
     const CachedMesh* mesh = _cache.Get(_r.mesh);
     if (!mesh || mesh->data.vertices.empty()) return;
     const Transform& t = _r.GetTransform();
@@ -62,7 +90,8 @@ void AddMesh(MeshRenderer& _r, MeshCache& _cache, const MaterialLibrary* _materi
     Vec3 centre = d.model.TransformPoint(b.Center());
     float radius = b.Size().Length() * 0.5f * largest;
     d.inView = _view.Touches(centre, radius);
-    d.inShadow = d.castShadows && _shadow && _shadow->Touches(centre, radius);
+    d.inShadow = d.castShadows && _shadow && _shadow->Touches(centre, radius) &&
+                 _shadowed.ShadowReaches(centre, radius, _frame.light.direction);
     if (!d.inView && !d.inShadow) return;
     d.firstSurface = _frame.surfaces.size();
     d.viewDepth = Dot(t.Position() - _frame.cameraPosition, _frame.cameraForward);
@@ -154,11 +183,14 @@ void FrameBuilder::Build(Scene& _scene, Vec2 _viewport, RenderFrame& _frame) {
         break;
     }
     if (!_frame.hasCamera) return;
+    _frame.light.shadowMapSize = ShadowMapSizeFor(_frame.viewport);
     _frame.light.shadowViewProjection =
-        ShadowMatrix(_frame, _frame.light.direction, kShadowDistance, kShadowMapSize, &_frame.light.shadowTexelWorld);
+        ShadowMatrix(_frame, _frame.light.direction, kShadowDistance, _frame.light.shadowMapSize,
+                     &_frame.light.shadowTexelWorld);
 
     Frustum view(_frame.viewProjection);
     Frustum shadow(_frame.light.shadowViewProjection);
+    Frustum shadowed = ShadowedView(_frame);
     MeshCache& cache = _scene.System<MeshCache>();
     const MaterialLibrary* materials = _scene.FindSystem<MaterialLibrary>();
     for (GameObject* o : _scene.Objects()) {
@@ -167,7 +199,7 @@ void FrameBuilder::Build(Scene& _scene, Vec2 _viewport, RenderFrame& _frame) {
             if (!c->IsAlive() || !c->Enabled()) continue;
             Component* comp = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-                AddMesh(*mr, cache, materials, view, _frame.light.shadows ? &shadow : nullptr, _frame);
+                AddMesh(*mr, cache, materials, view, _frame.light.shadows ? &shadow : nullptr, shadowed, _frame);
             } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
                 AddSprite(*sr, _frame);
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {

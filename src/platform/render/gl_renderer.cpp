@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <glm/glm.hpp>
-#include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/render/gl_program.h"
+#include "platform/render/mesh_batcher.h"
 #include "platform/render/mesh_cache.h"
 #include "platform/render/quad_batcher.h"
 #include "platform/ui/canvas_draw_list.h"
@@ -19,10 +18,33 @@ namespace {
 
 constexpr uint64_t kEvictAfterFrames = 600;  // GPU copies unused this long are freed
 
+// A mesh on the GPU: its flat-shaded vertices for the view, and for the
+// shadow map its positions welded (shared corners once) with an index list,
+// which saves the vertex work that a depth-only pass would otherwise repeat.
 struct GpuMesh {
     GLuint vao = 0;
     GLuint vbo = 0;
+    GLuint shadowVao = 0, shadowVbo = 0, shadowIbo = 0;
+    GLsizei shadowIndices = 0;
     uint64_t lastUsed = 0;
+    void Free() {
+        GLuint vaos[] = {vao, shadowVao};
+        glDeleteVertexArrays(2, vaos);
+        GLuint buffers[] = {vbo, shadowVbo, shadowIbo};
+        glDeleteBuffers(3, buffers);
+    }
+};
+
+struct PositionKey {
+    uint32_t bits[3];
+    bool operator==(const PositionKey& _o) const {
+        return bits[0] == _o.bits[0] && bits[1] == _o.bits[1] && bits[2] == _o.bits[2];
+    }
+};
+struct PositionHash {
+    size_t operator()(const PositionKey& _k) const {
+        return size_t(_k.bits[0]) * 73856093u ^ size_t(_k.bits[1]) * 19349663u ^ size_t(_k.bits[2]) * 83492791u;
+    }
 };
 
 struct GpuTexture {
@@ -32,12 +54,35 @@ struct GpuTexture {
     uint64_t lastUsed = 0;
 };
 
+constexpr GLuint kFirstInstanceAttribute = 2;  // model columns 2..5, colour 6, surface 7
+constexpr GLuint kInstanceAttributes = 6;
+
+// The vertex attributes of a mesh's VAO (the array buffer bound): position and
+// normal per vertex, and the per-instance ones, stepped once per instance.
 void SetupMeshAttributes() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + kInstanceAttributes; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+}
+
+// Points the bound VAO's instance attributes at _first and on in the instance buffer
+// (ES 3.0 has no base instance, so each batch re-points them).
+void PointInstances(GLuint _buffer, size_t _first) {
+    glBindBuffer(GL_ARRAY_BUFFER, _buffer);
+    const char* base = reinterpret_cast<const char*>(_first * sizeof(MeshInstance));
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              base + offsetof(MeshInstance, model) + c * 4 * sizeof(float));
+    glVertexAttribPointer(kFirstInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          base + offsetof(MeshInstance, color));
+    glVertexAttribPointer(kFirstInstanceAttribute + 5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          base + offsetof(MeshInstance, params));
 }
 
 void Uniform(GlProgram& _p, const char* _name, const Matrix4& _m) {
@@ -47,6 +92,55 @@ void Uniform(GlProgram& _p, const char* _name, const Vec3& _v) { glUniform3f(_p.
 void Uniform(GlProgram& _p, const char* _name, const Color& _c) { glUniform3f(_p.Location(_name), _c.r, _c.g, _c.b); }
 void Uniform(GlProgram& _p, const char* _name, float _f) { glUniform1f(_p.Location(_name), _f); }
 void Uniform(GlProgram& _p, const char* _name, int _i) { glUniform1i(_p.Location(_name), _i); }
+
+// Uploads _image with its whole mip chain, each level the 2 x 2 box average
+// of the one above (what glGenerateMipmap does, but a software driver does it
+// far slower). A picture that is white with coverage in alpha (the font's
+// pages, soft dots) goes up as one channel read back as (1, 1, 1, r): a
+// quarter of the memory, the same texels.
+void UploadMipmapped(const Image& _image, std::vector<uint8_t>& _scratch) {
+    int w = _image.width, h = _image.height;
+    bool whiteAlpha = true;
+    const std::vector<uint8_t>& rgba = _image.rgba;
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n && whiteAlpha; ++i)
+        whiteAlpha = rgba[i * 4] == 255 && rgba[i * 4 + 1] == 255 && rgba[i * 4 + 2] == 255;
+    int channels = whiteAlpha ? 1 : 4;
+    std::vector<uint8_t> level(size_t(w) * size_t(h) * size_t(channels));
+    if (whiteAlpha) {
+        for (size_t i = 0; i < level.size(); ++i) level[i] = rgba[i * 4 + 3];
+    } else {
+        std::copy(rgba.begin(), rgba.begin() + std::ptrdiff_t(level.size()), level.begin());
+    }
+    GLint swizzleWhite[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    GLint swizzleSame[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    const GLint* swizzle = whiteAlpha ? swizzleWhite : swizzleSame;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    GLenum internal = whiteAlpha ? GL_R8 : GL_RGBA8, format = whiteAlpha ? GL_RED : GL_RGBA;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GLint(internal), w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        _scratch.assign(size_t(nw) * size_t(nh) * size_t(channels), 0);
+        for (int y = 0; y < nh; ++y) {
+            int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+                for (int c = 0; c < channels; ++c) {
+                    auto at = [&](int _x, int _y) { return unsigned(level[(size_t(_y) * size_t(w) + size_t(_x)) * size_t(channels) + size_t(c)]); };
+                    unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                    _scratch[(size_t(y) * size_t(nw) + size_t(x)) * size_t(channels) + size_t(c)] = uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        level.swap(_scratch);
+        w = nw;
+        h = nh;
+    }
+}
 
 Color Scaled(const Color& _c, float _s) { return {_c.r * _s, _c.g * _s, _c.b * _s, _c.a}; }
 
@@ -58,13 +152,20 @@ struct GlRenderer::Impl {
     GLuint emptyVao = 0;
     GLuint streamVao = 0, streamVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;  // bytes allocated in instanceVbo
+    MeshBatcher meshBatcher;
+    // Per-batch uniforms of the mesh program, looked up once.
+    GLint locOwnSurface = -1, locColor = -1, locGloss = -1, locUnlit = -1;
     GLuint whiteTexture = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowSize = 0;  // texels per side of shadowTexture now
     GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int offscreenWidth = 0, offscreenHeight = 0, offscreenSamples = -1;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<const Image*, GpuTexture> textures;
     std::vector<MeshVertex> morphScratch, streamVertices;
+    std::vector<uint8_t> mipScratch;
     std::vector<size_t> streamOffset;  // per frame mesh: first vertex in the stream, or SIZE_MAX
     QuadBatcher batcher;
     uint64_t frameNumber = 0;
@@ -75,7 +176,25 @@ struct GlRenderer::Impl {
     GLuint Texture(const std::shared_ptr<const Image>& _image);
     void Evict();
     void PrepareMorphs(const RenderFrame& _frame);
-    void BindMeshDraw(const RenderFrame& _frame, size_t _index, size_t& _base);
+    // Morphed vertices and the instance buffer of this frame's batches.
+    void PrepareFrame(const RenderFrame& _frame) {
+        PrepareMorphs(_frame);
+        meshBatcher.Build(_frame, _frame.light.shadows && options.shadowMapSize > 0);
+        UploadInstances();
+    }
+    void BindBatch(const MeshBatch& _batch, size_t& _base);
+    // Texels per side for _frame: what it was fitted for, at most the options' size.
+    int ShadowSize(const RenderFrame& _frame) const {
+        return std::clamp(_frame.light.shadowMapSize, 1, std::max(options.shadowMapSize, 1));
+    }
+    void SizeShadowMap(int _size) {
+        if (_size == shadowSize) return;
+        shadowSize = _size;
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _size, _size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    }
+    void UploadInstances();
+    void DrawMeshBatch(const RenderFrame& _frame, const MeshBatch& _batch, RenderStats& _stats);
     void ShadowPass(const RenderFrame& _frame, RenderStats& _stats);
     void MainPass(const RenderFrame& _frame, const CanvasDrawList* _ui, GLuint _target, RenderStats& _stats);
     void DrawBatches(RenderStats& _stats);
@@ -85,14 +204,13 @@ struct GlRenderer::Impl {
 
 GlRenderer::Impl::~Impl() {
     for (auto& [id, m] : meshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
+        m.Free();
     }
     for (auto& [ptr, t] : textures) glDeleteTextures(1, &t.id);
     GLuint vaos[] = {emptyVao, streamVao, quadVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint buffers[] = {streamVbo, quadVbo};
-    glDeleteBuffers(2, buffers);
+    GLuint buffers[] = {streamVbo, quadVbo, instanceVbo};
+    glDeleteBuffers(3, buffers);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
     glDeleteFramebuffers(1, &shadowFbo);
@@ -127,6 +245,11 @@ bool GlRenderer::Impl::Init(std::string* _error) {
         }
     }
     glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceVbo);
+    locOwnSurface = meshProgram.Location("uOwnSurface");
+    locColor = meshProgram.Location("uColor");
+    locGloss = meshProgram.Location("uGloss");
+    locUnlit = meshProgram.Location("uUnlit");
 
     glGenVertexArrays(1, &streamVao);
     glGenBuffers(1, &streamVbo);
@@ -154,10 +277,9 @@ bool GlRenderer::Impl::Init(std::string* _error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     if (options.shadowMapSize > 0) {
-        int size = options.shadowMapSize;
+        // Sized for each frame's viewport when drawn (ShadowSize); small until then.
         glGenTextures(1, &shadowTexture);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        SizeShadowMap(std::min(options.shadowMapSize, 256));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -190,6 +312,34 @@ GpuMesh& GlRenderer::Impl::MeshBuffers(const CachedMesh& _mesh) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_mesh.data.vertices.size() * sizeof(MeshVertex)),
                      _mesh.data.vertices.data(), GL_STATIC_DRAW);
         SetupMeshAttributes();
+
+        std::unordered_map<PositionKey, uint32_t, PositionHash> welded;
+        std::vector<Vec3> positions;
+        std::vector<uint32_t> indices;
+        indices.reserve(_mesh.data.vertices.size());
+        for (const MeshVertex& v : _mesh.data.vertices) {
+            PositionKey k{};
+            std::memcpy(k.bits, &v.position, sizeof k.bits);
+            auto [it, added] = welded.try_emplace(k, uint32_t(positions.size()));
+            if (added) positions.push_back(v.position);
+            indices.push_back(it->second);
+        }
+        glGenVertexArrays(1, &m.shadowVao);
+        glGenBuffers(1, &m.shadowVbo);
+        glGenBuffers(1, &m.shadowIbo);
+        glBindVertexArray(m.shadowVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.shadowVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(Vec3)), positions.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), reinterpret_cast<void*>(0));
+        for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + kInstanceAttributes; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.shadowIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        m.shadowIndices = GLsizei(indices.size());
     }
     m.lastUsed = frameNumber;
     return m;
@@ -205,10 +355,7 @@ GLuint GlRenderer::Impl::Texture(const std::shared_ptr<const Image>& _image) {
     if (!t.id || stale || t.version != _image->version) {
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _image->width, _image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     _image->rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipmapped(*_image, mipScratch);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -224,8 +371,7 @@ void GlRenderer::Impl::Evict() {
     if (frameNumber % 120 != 0) return;
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (frameNumber - it->second.lastUsed > kEvictAfterFrames) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
+            it->second.Free();
             it = meshes.erase(it);
         } else {
             ++it;
@@ -257,19 +403,31 @@ void GlRenderer::Impl::PrepareMorphs(const RenderFrame& _frame) {
                  GL_STREAM_DRAW);
 }
 
-void GlRenderer::Impl::BindMeshDraw(const RenderFrame& _frame, size_t _index, size_t& _base) {
-    const MeshDraw& d = _frame.meshes[_index];
-    if (streamOffset[_index] != SIZE_MAX) {
+void GlRenderer::Impl::BindBatch(const MeshBatch& _batch, size_t& _base) {
+    if (_batch.morphed && streamOffset[_batch.firstDraw] != SIZE_MAX) {
         glBindVertexArray(streamVao);
-        _base = streamOffset[_index];
+        _base = streamOffset[_batch.firstDraw];
     } else {
-        glBindVertexArray(MeshBuffers(*d.mesh).vao);
+        glBindVertexArray(MeshBuffers(*_batch.mesh).vao);
         _base = 0;
     }
+    PointInstances(instanceVbo, _batch.firstInstance);
+}
+
+void GlRenderer::Impl::UploadInstances() {
+    const std::vector<MeshInstance>& all = meshBatcher.instances;
+    if (all.empty()) return;
+    size_t bytes = all.size() * sizeof(MeshInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    // A fresh store each frame (orphaning), so the driver never waits for last frame's draws.
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), all.data());
 }
 
 void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats) {
-    int size = options.shadowMapSize;
+    int size = ShadowSize(_frame);
+    SizeShadowMap(size);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
@@ -282,24 +440,66 @@ void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     shadowProgram.Use();
+    _stats.stateChanges += 2;  // framebuffer, program
     Uniform(shadowProgram, "uShadowMatrix", _frame.light.shadowViewProjection);
-    for (size_t i = 0; i < _frame.meshes.size(); ++i) {
-        const MeshDraw& d = _frame.meshes[i];
-        if (!d.castShadows || !d.inShadow || d.transparent) continue;
-        size_t base = 0;
-        BindMeshDraw(_frame, i, base);
-        Uniform(shadowProgram, "uModel", d.model);
-        glDrawArrays(GL_TRIANGLES, GLint(base), GLsizei(d.mesh->data.vertices.size()));
+    for (const MeshBatch& b : meshBatcher.shadowBatches) {
+        _stats.stateChanges += 2;  // vertex array, instance range
+        if (b.morphed) {
+            size_t base = 0;
+            BindBatch(b, base);
+            GLsizei vertices = GLsizei(b.mesh->data.vertices.size());
+            glDrawArraysInstanced(GL_TRIANGLES, GLint(base), vertices, GLsizei(b.instanceCount));
+        } else {
+            GpuMesh& m = MeshBuffers(*b.mesh);
+            glBindVertexArray(m.shadowVao);
+            PointInstances(instanceVbo, b.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, m.shadowIndices, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+        }
         ++_stats.drawCalls;
-        ++_stats.shadowCasters;
-        _stats.triangles += int(d.mesh->data.TriangleCount());
+        ++_stats.shadowBatches;
+        _stats.shadowCasters += int(b.instanceCount);
+        _stats.triangles += int(b.mesh->data.TriangleCount() * b.instanceCount);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::Impl::DrawMeshBatch(const RenderFrame& _frame, const MeshBatch& _b, RenderStats& _stats) {
+    size_t base = 0;
+    BindBatch(_b, base);
+    _stats.stateChanges += 2;  // vertex array, instance range
+    const std::vector<SubMesh>& subs = _b.mesh->data.subMeshes;
+    const MeshDraw& first = _frame.meshes[_b.firstDraw];
+    GLsizei count = GLsizei(_b.instanceCount);
+    for (size_t s = 0; s < subs.size();) {
+        // Neighbouring sub-meshes with the same look go in one call.
+        size_t e = s + 1;
+        while (e < subs.size() && subs[e].material == subs[s].material &&
+               subs[e].firstVertex == subs[e - 1].firstVertex + subs[e - 1].vertexCount)
+            ++e;
+        if (subs[s].material.empty()) {
+            glUniform1i(locOwnSurface, 1);
+        } else {
+            const SurfaceDraw& surface = _frame.surfaces[first.firstSurface + s];
+            glUniform1i(locOwnSurface, 0);
+            glUniform4f(locColor, surface.color.r, surface.color.g, surface.color.b, surface.color.a);
+            glUniform1f(locGloss, std::clamp(surface.gloss, 0.0f, 1.0f));
+            glUniform1i(locUnlit, surface.unlit ? 1 : 0);
+        }
+        ++_stats.stateChanges;  // the material
+        size_t vertices = subs[e - 1].firstVertex + subs[e - 1].vertexCount - subs[s].firstVertex;
+        glDrawArraysInstanced(GL_TRIANGLES, GLint(base + subs[s].firstVertex), GLsizei(vertices), count);
+        ++_stats.drawCalls;
+        s = e;
+    }
+    ++_stats.meshBatches;
+    _stats.meshes += int(_b.instanceCount);
+    _stats.triangles += int(_b.mesh->data.TriangleCount() * _b.instanceCount);
 }
 
 void GlRenderer::Impl::DrawBatches(RenderStats& _stats) {
     if (batcher.vertices.empty()) return;
     glBindVertexArray(quadVao);
+    _stats.stateChanges += 2;  // program, vertex array
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batcher.vertices.size() * sizeof(QuadVertex)), batcher.vertices.data(),
                  GL_STREAM_DRAW);
@@ -311,6 +511,7 @@ void GlRenderer::Impl::DrawBatches(RenderStats& _stats) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         }
         glBindTexture(GL_TEXTURE_2D, Texture(b.image));
+        _stats.stateChanges += 2;  // blend, texture
         glDrawArrays(GL_TRIANGLES, GLint(b.firstVertex), GLsizei(b.vertexCount));
         ++_stats.drawCalls;
         _stats.triangles += int(b.vertexCount / 3);
@@ -335,6 +536,7 @@ void GlRenderer::Impl::MainPass(const RenderFrame& _frame, const CanvasDrawList*
     Uniform(skyProgram, "uSkyColor", _frame.skyColor);
     Uniform(skyProgram, "uHorizonColor", _frame.horizonColor);
     glBindVertexArray(emptyVao);
+    _stats.stateChanges += 2;  // program, vertex array
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++_stats.drawCalls;
     ++_stats.triangles;
@@ -360,50 +562,21 @@ void GlRenderer::Impl::MainPass(const RenderFrame& _frame, const CanvasDrawList*
         Uniform(meshProgram, "uSkyColor", _frame.skyColor);
         Uniform(meshProgram, "uHorizonColor", _frame.horizonColor);
         glUniform2f(meshProgram.Location("uFog"), _frame.fogStart, _frame.fogEnd);
-        float texel = options.shadowMapSize > 0 ? 1.0f / float(options.shadowMapSize) : 0.0f;
+        float texel = options.shadowMapSize > 0 ? 1.0f / float(ShadowSize(_frame)) : 0.0f;
         glUniform2f(meshProgram.Location("uShadowTexel"), texel, texel);
         Uniform(meshProgram, "uShadowMap", 1);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture : 0);
         glActiveTexture(GL_TEXTURE0);
 
-        std::vector<size_t> transparent;
-        auto drawMesh = [&](size_t _i) {
-            const MeshDraw& d = _frame.meshes[_i];
-            size_t base = 0;
-            BindMeshDraw(_frame, _i, base);
-            Uniform(meshProgram, "uModel", d.model);
-            glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(glm::make_mat4(d.model.m))));
-            glUniformMatrix3fv(meshProgram.Location("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-            const std::vector<SubMesh>& subs = d.mesh->data.subMeshes;
-            for (size_t s = 0; s < subs.size(); ++s) {
-                const SurfaceDraw& surface = _frame.surfaces[d.firstSurface + s];
-                glUniform4f(meshProgram.Location("uColor"), surface.color.r, surface.color.g, surface.color.b,
-                            surface.color.a);
-                Uniform(meshProgram, "uGloss", std::clamp(surface.gloss, 0.0f, 1.0f));
-                Uniform(meshProgram, "uUnlit", surface.unlit ? 1 : 0);
-                glDrawArrays(GL_TRIANGLES, GLint(base + subs[s].firstVertex), GLsizei(subs[s].vertexCount));
-                ++_stats.drawCalls;
-            }
-            ++_stats.meshes;
-            _stats.triangles += int(d.mesh->data.TriangleCount());
-        };
-        for (size_t i = 0; i < _frame.meshes.size(); ++i) {
-            if (!_frame.meshes[i].inView) continue;
-            if (_frame.meshes[i].transparent) {
-                transparent.push_back(i);
-            } else {
-                drawMesh(i);
-            }
-        }
-        if (!transparent.empty()) {
-            std::stable_sort(transparent.begin(), transparent.end(), [&](size_t _a, size_t _b) {
-                return _frame.meshes[_a].viewDepth > _frame.meshes[_b].viewDepth;
-            });
+        _stats.stateChanges += 3;  // framebuffer, program, shadow map
+        for (const MeshBatch& b : meshBatcher.opaqueBatches) DrawMeshBatch(_frame, b, _stats);
+        if (!meshBatcher.transparentBatches.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (size_t i : transparent) drawMesh(i);
+            ++_stats.stateChanges;
+            for (const MeshBatch& b : meshBatcher.transparentBatches) DrawMeshBatch(_frame, b, _stats);
         }
 
         // Pictures and particles: blended, depth-tested, never writing depth.
@@ -505,7 +678,7 @@ void GlRenderer::Render(const RenderFrame& _frame, const CanvasDrawList* _ui) {
     Impl& m = *impl;
     ++m.frameNumber;
     stats = {};
-    m.PrepareMorphs(_frame);
+    m.PrepareFrame(_frame);
     if (_frame.hasCamera && _frame.light.shadows && m.options.shadowMapSize > 0) m.ShadowPass(_frame, stats);
     m.MainPass(_frame, _ui, 0, stats);
     m.Evict();
@@ -533,7 +706,7 @@ bool GlRenderer::RenderOffscreen(const RenderFrame& _frame, const CanvasDrawList
     if (!m.EnsureOffscreen(w, h, _samples)) return false;
     ++m.frameNumber;
     stats = {};
-    m.PrepareMorphs(_frame);
+    m.PrepareFrame(_frame);
     if (_frame.hasCamera && _frame.light.shadows && m.options.shadowMapSize > 0) m.ShadowPass(_frame, stats);
     m.MainPass(_frame, _ui, m.offscreenSamples > 0 ? m.msFbo : m.resolveFbo, stats);
     if (m.offscreenSamples > 0) {
@@ -547,6 +720,57 @@ bool GlRenderer::RenderOffscreen(const RenderFrame& _frame, const CanvasDrawList
 }
 
 void GlRenderer::Finish() { glFinish(); }
+
+void GlRenderer::WarmUp(const std::vector<std::shared_ptr<const Image>>& _pictures) {
+    CachedMesh triangle;
+    triangle.uid = 0;  // never a cache's mesh (those count from 1); dropped below
+    triangle.data.vertices = {{{0, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}}, {{1, 0, 0}, {0, 0, -1}}};
+    triangle.data.subMeshes = {{0, 3, ""}, {0, 3, "named"}};
+    triangle.bounds = triangle.data.Bounds();
+    RenderFrame f;
+    f.viewport = {8, 8};
+    f.hasCamera = true;
+    f.view = Matrix4::LookAt({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
+    f.projection = Matrix4::Perspective(40, 1, 0.3f, 100);
+    f.viewProjection = f.projection * f.view;
+    f.light.shadowViewProjection = Matrix4::Orthographic(-4, 4, -4, 4, -10, 10) * Matrix4::LookAt({}, f.light.direction, {0, 1, 0});
+    f.light.shadowMapSize = 64;  // the driver's variants do not depend on it; the first frame sizes the map
+    for (bool transparent : {false, true}) {
+        MeshDraw d;
+        d.mesh = &triangle;
+        d.firstSurface = f.surfaces.size();
+        d.transparent = transparent;
+        f.surfaces.push_back({Color{1, 1, 1, transparent ? 0.5f : 1.0f}});
+        f.surfaces.push_back({Color{1, 1, 1, transparent ? 0.5f : 1.0f}});
+        f.meshes.push_back(d);
+    }
+    f.meshes.back().morphWeights = {0.0f};  // the per-frame vertex stream too
+    triangle.data.morphTargets = {{"none", std::vector<Vec3>(3)}};
+    std::vector<std::shared_ptr<const Image>> pictures = _pictures;
+    pictures.push_back(nullptr);
+    for (const auto& picture : pictures) {
+        for (QuadBlend blend : {QuadBlend::ALPHA, QuadBlend::ADDITIVE}) {
+            WorldQuad q;
+            q.corners[0] = {0, 0, 0};
+            q.corners[1] = {0.1f, 0, 0};
+            q.corners[2] = {0.1f, 0.1f, 0};
+            q.corners[3] = {0, 0.1f, 0};
+            q.image = picture;
+            q.blend = blend;
+            f.quads.push_back(q);
+            if (!picture) break;
+        }
+    }
+    CanvasDrawList ui;
+    ui.canvasSize = {8, 8};
+    ui.quads.resize(1);
+    Render(f, &ui);
+    glFinish();
+    if (auto it = impl->meshes.find(0); it != impl->meshes.end()) {
+        it->second.Free();
+        impl->meshes.erase(it);
+    }
+}
 
 Image GlRenderer::RenderToImage(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples) {
     Impl& m = *impl;

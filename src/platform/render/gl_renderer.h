@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/glsl_dialect.h"
 #include "platform/render/image.h"
@@ -32,6 +33,12 @@ public:
     // offscreen framebuffer can be made. Finish waits until the GPU is done.
     bool RenderOffscreen(const RenderFrame& _frame, const CanvasDrawList* _ui, int _samples = 4);
     void Finish();
+    // Draws a tiny frame that goes through every program and blend of a real
+    // one, with _pictures on world quads, into the current framebuffer: the
+    // driver builds its shader variants and the textures are uploaded before
+    // the first real frame (start-up does this while the scene loads). The
+    // frame drawn is cleared by the next Render.
+    void WarmUp(const std::vector<std::shared_ptr<const Image>>& _pictures);
     // The GL errors raised since the last call ("" when none), e.g. "GL_INVALID_OPERATION".
     std::string TakeGlErrors();
 

@@ -15,21 +15,39 @@ constexpr std::string_view kGlesHeader =
 constexpr std::string_view kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Per instance: the model matrix's columns, the own material's colour and (gloss, unlit).
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aSurface;
+uniform int uOwnSurface;  // 1: the look comes from the instance, 0: from uColor, uGloss, uUnlit
+uniform vec4 uColor;
+uniform float uGloss;
+uniform int uUnlit;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vShadow;
+flat out vec4 vColor;
+flat out vec2 vSurface;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vec3 n = normalize(uNormalMatrix * aNormal);
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    mat3 m = mat3(model);
+    // The cofactor matrix is the inverse transpose up to its determinant, whose sign keeps mirrored normals outward.
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float handed = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 n = normalize(cofactor * aNormal) * handed;
     vWorld = world.xyz;
     vNormal = n;
     // Looking the shadow up a little off the surface keeps lit faces free of acne.
     vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+    vColor = uOwnSurface == 1 ? aColor : uColor;
+    vSurface = uOwnSurface == 1 ? aSurface.xy : vec2(uGloss, float(uUnlit));
     gl_Position = uViewProjection * world;
 }
 )";
@@ -38,9 +56,8 @@ constexpr std::string_view kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vShadow;
-uniform vec4 uColor;
-uniform float uGloss;
-uniform int uUnlit;
+flat in vec4 vColor;
+flat in vec2 vSurface;  // gloss, unlit
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -68,9 +85,10 @@ float Sunlight() {
 }
 
 void main() {
-    vec3 base = uColor.rgb;
+    vec3 base = vColor.rgb;
+    float gloss = vSurface.x;
     vec3 color = base;
-    if (uUnlit == 0) {
+    if (vSurface.y < 0.5) {
         vec3 n = normalize(vNormal);
         vec3 toSun = -uSunDirection;
         float ndl = dot(n, toSun);
@@ -81,21 +99,24 @@ void main() {
         vec3 ambient = uAmbient * mix(0.8, 1.15, hemi);
         vec3 v = normalize(uCameraPosition - vWorld);
         vec3 h = normalize(toSun + v);
-        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 80.0, uGloss)) * uGloss * 0.6 * direct;
+        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * 0.6 * direct;
         color = base * (ambient * 0.62 + uSunColor * direct * 0.58) + uSunColor * specular;
     }
     float dist = length(vWorld - uCameraPosition);
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     color = mix(color, uHorizonColor, fog * fog * 0.85);
-    fragColor = vec4(color, uColor.a);
+    fragColor = vec4(color, vColor.a);
 }
 )";
 
 constexpr std::string_view kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
 uniform mat4 uShadowMatrix;
-void main() { gl_Position = uShadowMatrix * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uShadowMatrix * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)); }
 )";
 
 constexpr std::string_view kShadowFragment = R"(

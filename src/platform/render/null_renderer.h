@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/render/mesh_batcher.h"
 #include "platform/render/quad_batcher.h"
 #include "platform/render/renderer.h"
 
@@ -14,6 +15,7 @@ public:
 
 private:
     QuadBatcher batcher;
+    MeshBatcher meshBatcher;
 };
 
 }  // namespace orchard

@@ -55,6 +55,7 @@ struct LightSetup {
     bool shadows = true;
     Matrix4 shadowViewProjection;  // world to the shadow map's clip space
     float shadowTexelWorld = 0.05f;  // world units per shadow-map texel, for the bias
+    int shadowMapSize = 2048;        // texels per side that shadowViewProjection was fitted for
 };
 
 // Everything a backend needs to draw one frame, gathered from the scene.

@@ -10,10 +10,15 @@ struct CanvasDrawList;
 struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
-    int meshes = 0;      // mesh renderers drawn
+    // Program, vertex-array, instance-range, texture, blend, framebuffer and
+    // per-batch material switches: what a GPU driver pays for between calls.
+    int stateChanges = 0;
+    int meshes = 0;      // mesh renderers drawn in the view
+    int meshBatches = 0; // instanced runs of one mesh in the view (a call per sub-mesh look each)
     int worldQuads = 0;  // pictures and particles
     int uiQuads = 0;
     int shadowCasters = 0;
+    int shadowBatches = 0;
 };
 
 // A rendering backend: OpenGL for windows and screenshots, null for headless runs.

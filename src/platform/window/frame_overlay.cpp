@@ -29,20 +29,22 @@ void Rect(CanvasDrawList& _list, Vec2 _min, Vec2 _max, const Color& _color) {
 void FrameOverlay::Append(CanvasDrawList& _list, ScreenUi& _ui, const FrameOverlayStats& _s) const {
     if (!visible) return;
     Vec2 size = _list.canvasSize.x > 0 ? _list.canvasSize : Vec2{1080, 1920};
-    const float margin = 20.0f, width = 780.0f, lineHeight = 40.0f, fontSize = 32.0f, graphHeight = 90.0f;
-    char line[5][160];
+    const float margin = 20.0f, width = 900.0f, lineHeight = 40.0f, fontSize = 32.0f, graphHeight = 90.0f;
+    char line[6][160];
     float last = _s.frames ? _s.frames->Last() : 0.0f, avg = _s.frames ? _s.frames->Average() : 0.0f;
     float worst = _s.frames ? _s.frames->Max() : 0.0f;
     std::snprintf(line[0], sizeof line[0], "frame %.2f ms  avg %.2f  max %.2f%s", last, avg, worst,
                   _s.paused ? "  (paused)" : "");
     std::snprintf(line[1], sizeof line[1], "fps %.0f  update %.2f ms  render %.2f ms", avg > 0 ? 1000.0f / avg : 0.0f,
                   _s.updateMs, _s.renderMs);
-    std::snprintf(line[2], sizeof line[2], "draw calls %d  triangles %d", _s.render.drawCalls, _s.render.triangles);
-    std::snprintf(line[3], sizeof line[3], "objects %zu  meshes %d  shadow casters %d", _s.objects, _s.render.meshes,
-                  _s.render.shadowCasters);
-    std::snprintf(line[4], sizeof line[4], "sprites %zu  particles %zu  ui quads %d", _s.sprites, _s.particles,
-                  _s.render.uiQuads);
-    const int lines = 5;
+    std::snprintf(line[2], sizeof line[2], "draw calls %d  state changes %d  triangles %d", _s.render.drawCalls,
+                  _s.render.stateChanges, _s.render.triangles);
+    std::snprintf(line[3], sizeof line[3], "meshes %d in %d batches  shadow casters %d in %d", _s.render.meshes,
+                  _s.render.meshBatches, _s.render.shadowCasters, _s.render.shadowBatches);
+    std::snprintf(line[4], sizeof line[4], "objects %zu  sprites %zu  particles %zu", _s.objects, _s.sprites,
+                  _s.particles);
+    std::snprintf(line[5], sizeof line[5], "world quads %d  ui quads %d", _s.render.worldQuads, _s.render.uiQuads);
+    const int lines = 6;
     Vec2 topLeft{-size.x * 0.5f + margin, size.y * 0.5f - margin};
     float height = lines * lineHeight + graphHeight + 3 * margin;
     Rect(_list, {topLeft.x, topLeft.y - height}, {topLeft.x + width, topLeft.y}, {0.05f, 0.05f, 0.1f, 0.7f});

@@ -102,6 +102,7 @@ bool PlayLoop::Step(float _dt) {
     view.Draw(*renderer);
     window->SwapBuffers();
     double end = Now();
+    lastShown = end;
     renderMs = float((end - t1) * 1000.0);
     if (!paused && lastTickValid) workSecondsRun += end - now;
     // Paused, the picture stays and the loop idles instead of spinning; a

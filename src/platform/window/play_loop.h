@@ -44,6 +44,8 @@ public:
     uint64_t FramesRun() const { return framesRun; }
     double SecondsRun() const { return secondsRun; }
     double WorkSecondsRun() const { return workSecondsRun; }
+    // When the last frame went to the display: steady-clock seconds (CLOCK_MONOTONIC on Linux).
+    double LastShownAt() const { return lastShown; }
     // Frames a second at most when the display does not pace the loop (0: no cap).
     void SetFrameCap(float _fps) { frameCap = _fps; }
 
@@ -62,6 +64,7 @@ private:
     uint64_t framesRun = 0;
     double secondsRun = 0.0;
     double workSecondsRun = 0.0;
+    double lastShown = 0.0;
     float frameCap = 60.0f;
     struct Translator;
     Translator* translator;

@@ -46,17 +46,30 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& _options, std::string*
     if (_options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (_options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // Multisampling first; a display without it still gets a window.
-    for (int samples : {_options.samples, 0}) {
-        if (samples < 0) continue;
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        w->window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     _options.width, _options.height, flags);
-        if (w->window && TryContext(w->window, _options.gles, &w->context)) break;
-        if (w->window) SDL_DestroyWindow(w->window);
-        w->window = nullptr;
-        if (samples == 0) break;
+    // On X11, EGL first: it opens the window and context much sooner than
+    // GLX does (no visual search). Where EGL fails, GLX; the user's choice
+    // (SDL_VIDEO_X11_FORCE_EGL) is kept.
+    bool chooseEgl = driver == "x11" && !SDL_getenv("SDL_VIDEO_X11_FORCE_EGL");
+    for (bool egl : {true, false}) {
+        if (chooseEgl) {
+            if (!egl) SDL_GL_UnloadLibrary();
+            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0");
+        } else if (!egl) {
+            break;
+        }
+        // Multisampling first; a display without it still gets a window.
+        for (int samples : {_options.samples, 0}) {
+            if (samples < 0) continue;
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+            w->window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         _options.width, _options.height, flags);
+            if (w->window && TryContext(w->window, _options.gles, &w->context)) break;
+            if (w->window) SDL_DestroyWindow(w->window);
+            w->window = nullptr;
+            if (samples == 0) break;
+        }
+        if (w->window) break;
     }
     if (!w->window || !w->context) {
         if (_error)
