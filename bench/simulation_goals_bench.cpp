@@ -27,6 +27,8 @@
 #include "platform/data/scene_loader.h"
 #include "platform/navigation/nav_mesh_surface.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/physics_world_impl.h"
 #include "platform/physics/rigidbody.h"
 #include "support/late_game_scene.h"
 
@@ -97,6 +99,7 @@ FrameTimes TimeGameFrames(benchmark::State& _state, Scene& _scene, F&& _frame) {
     t.ms.reserve(kMeasuredFrames);
     double awake = 0, all = 0;
     int samples = 0;
+    const PhysicsWorld::Impl::Timings before = _scene.System<PhysicsWorld>().GetImpl().timings;
     for (int i = 0; i < kMeasuredFrames; ++i) {
         auto a = Clock::now();
         _frame();
@@ -108,6 +111,10 @@ FrameTimes TimeGameFrames(benchmark::State& _state, Scene& _scene, F&& _frame) {
             ++samples;
         }
     }
+    const PhysicsWorld::Impl::Timings after = _scene.System<PhysicsWorld>().GetImpl().timings;
+    // The physics steps' share of a frame: our sync and notices, and Bullet's own work.
+    _state.counters["phys_ours_ms"] = 1000.0 * (after.ours - before.ours) / kMeasuredFrames;
+    _state.counters["phys_bullet_ms"] = 1000.0 * (after.bullet - before.bullet) / kMeasuredFrames;
     _state.counters["awake_bodies"] = awake / samples;
     _state.counters["dynamic_bodies"] = all / samples;
     return t;

@@ -19,6 +19,7 @@ void GameObject::SetActive(bool _active) {
     if (activeSelf == _active) return;
     bool wasActive = ActiveInHierarchy();
     activeSelf = _active;
+    TouchStructure();
     if (!wasActive && ActiveInHierarchy() && !isTemplate && IsAlive()) scene->OnActivated(*this);
 }
 
@@ -55,6 +56,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> _component, ui
     c.hooks = _hooks;
     HandleTable::Global().Register(c);
     components.push_back(std::move(_component));
+    TouchStructure();
     scene->OnComponentAdded(c);
     return c;
 }
