@@ -97,7 +97,8 @@ TEST_F(SettleTest, TakingOneAwayWakesThePile) {
     Frames(240);
     EXPECT_EQ(Settled(), 59);
     for (GameObject* s : slices) {
-        if (s != &taken) EXPECT_GT(Local(*s).y, -0.05f);
+        if (s == &taken) continue;
+        EXPECT_GT(Local(*s).y, -0.05f);
     }
 }
 
