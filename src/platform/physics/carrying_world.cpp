@@ -73,6 +73,19 @@ public:
         btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
 
+    // Bullet recomputes every box each step. Our static colliders get theirs
+    // when they are put in or moved (the sync does it), so only bodies and
+    // the trigger objects of bodies need new ones here.
+    void updateAabbs() override {
+        for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            const int kind = o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+            if (kind == btCollisionObject::CF_STATIC_OBJECT) continue;
+            if (getForceUpdateAllAabbs() || o->isActive() || o->isKinematicObject() || btRigidBody::upcast(o))
+                updateSingleAabb(o);
+        }
+    }
+
     void updateActivationState(btScalar _step) override {
         btDiscreteDynamicsWorld::updateActivationState(_step);
         HookTimer timer(*hookSeconds);
