@@ -10,9 +10,13 @@ GameObject::GameObject(Scene& _scene, std::string _name) : scene(&_scene), name(
 GameObject::~GameObject() = default;
 
 bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = &transform; t; t = t->Parent())
-        if (!t->Owner().activeSelf) return false;
-    return true;
+    // Active flags and parents change only with the structure stamp.
+    if (activeStamp == StructureStamp()) return activeInHierarchy;
+    bool active = true;
+    for (const Transform* t = &transform; t && active; t = t->Parent()) active = t->Owner().activeSelf;
+    activeStamp = StructureStamp();
+    activeInHierarchy = active;
+    return active;
 }
 
 void GameObject::SetActive(bool _active) {

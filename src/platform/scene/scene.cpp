@@ -112,6 +112,7 @@ GameObject& Scene::CopyHierarchy(const GameObject& _source, GameObject* _parent,
     copy.tag = _source.tag;
     copy.layer = _source.layer;
     copy.activeSelf = _source.activeSelf;
+    TouchStructure();
     copy.transform.localPosition = _source.transform.localPosition;
     copy.transform.localRotation = _source.transform.localRotation;
     copy.transform.localScale = _source.transform.localScale;
