@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,8 @@
 #include "platform/data/scene_loader.h"
 #include "platform/navigation/nav_mesh_surface.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/physics_world_impl.h"
 #include "platform/physics/rigidbody.h"
 #include "support/late_game_scene.h"
 
@@ -51,6 +54,14 @@ constexpr double kMemoryGoalMb = 60.0;
 
 double Ms(Clock::duration _d) { return std::chrono::duration<double, std::milli>(_d).count(); }
 
+// Frame costs are this thread's CPU time: the machine may be shared, and a
+// frame of ours never waits for anything.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
 struct FrameTimes {
     std::vector<double> ms;
     double Quantile(double _q) const {
@@ -72,9 +83,9 @@ FrameTimes TimeFrames(int _frames, F&& _frame) {
     FrameTimes t;
     t.ms.reserve(_frames);
     for (int i = 0; i < _frames; ++i) {
-        auto a = Clock::now();
+        const double a = ThreadMs();
         _frame();
-        t.ms.push_back(Ms(Clock::now() - a));
+        t.ms.push_back(ThreadMs() - a);
     }
     return t;
 }
@@ -97,10 +108,11 @@ FrameTimes TimeGameFrames(benchmark::State& _state, Scene& _scene, F&& _frame) {
     t.ms.reserve(kMeasuredFrames);
     double awake = 0, all = 0;
     int samples = 0;
+    const PhysicsWorld::Impl::Timings before = _scene.System<PhysicsWorld>().GetImpl().timings;
     for (int i = 0; i < kMeasuredFrames; ++i) {
-        auto a = Clock::now();
+        const double a = ThreadMs();
         _frame();
-        t.ms.push_back(Ms(Clock::now() - a));
+        t.ms.push_back(ThreadMs() - a);
         if (i % 60 == 0) {
             auto [w, n] = AwakeBodies(_scene);
             awake += w;
@@ -108,6 +120,10 @@ FrameTimes TimeGameFrames(benchmark::State& _state, Scene& _scene, F&& _frame) {
             ++samples;
         }
     }
+    const PhysicsWorld::Impl::Timings after = _scene.System<PhysicsWorld>().GetImpl().timings;
+    // The physics steps' share of a frame: our sync and notices, and Bullet's own work.
+    _state.counters["phys_ours_ms"] = 1000.0 * (after.ours - before.ours) / kMeasuredFrames;
+    _state.counters["phys_bullet_ms"] = 1000.0 * (after.bullet - before.bullet) / kMeasuredFrames;
     _state.counters["awake_bodies"] = awake / samples;
     _state.counters["dynamic_bodies"] = all / samples;
     return t;
@@ -175,6 +191,7 @@ std::string GameBinary() {
 struct ProcessRun {
     bool ok = false;
     double wallMs = 0.0;
+    double cpuMs = 0.0;  // user + system
     double maxRssMb = 0.0;
 };
 
@@ -199,6 +216,8 @@ ProcessRun RunGame(const std::vector<std::string>& _args) {
     if (wait4(pid, &status, 0, &usage) != pid) return run;
     run.wallMs = Ms(Clock::now() - start);
     run.maxRssMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    auto ms = [](const timeval& _t) { return 1e3 * double(_t.tv_sec) + 1e-3 * double(_t.tv_usec); };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -213,8 +232,10 @@ void BM_GoalWholeGameAutopilot(benchmark::State& _state) {
             return;
         }
         _state.counters["wall_s"] = run.wallMs / 1000.0;
+        _state.counters["cpu_s"] = run.cpuMs / 1000.0;
         _state.counters["wall_ratio"] = run.wallMs / 1000.0 / kWholeGameGoalS;
-        _state.counters["mean_frame_ms"] = run.wallMs / 216000.0;
+        _state.counters["cpu_ratio"] = run.cpuMs / 1000.0 / kWholeGameGoalS;
+        _state.counters["mean_frame_ms"] = run.cpuMs / 216000.0;
         _state.counters["peak_rss_MB"] = run.maxRssMb;
         _state.counters["rss_ratio"] = run.maxRssMb / kMemoryGoalMb;
     }
@@ -226,7 +247,7 @@ BENCHMARK(BM_GoalWholeGameAutopilot)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_GoalStartUp(benchmark::State& _state) {
     RegisterAllComponents();
     for (auto _ : _state) {
-        std::vector<double> walls;
+        std::vector<double> walls, cpus;
         double rss = 0.0;
         for (int i = 0; i < 15; ++i) {
             ProcessRun run = RunGame({"--headless", "--seconds", "0.0167"});
@@ -235,31 +256,34 @@ void BM_GoalStartUp(benchmark::State& _state) {
                 return;
             }
             walls.push_back(run.wallMs);
+            cpus.push_back(run.cpuMs);
             rss = std::max(rss, run.maxRssMb);
         }
         std::sort(walls.begin(), walls.end());
+        std::sort(cpus.begin(), cpus.end());
         const double process = walls[walls.size() / 2];
         _state.counters["process_ms"] = process;
+        _state.counters["process_cpu_ms"] = cpus[cpus.size() / 2];
         _state.counters["process_ratio"] = process / kStartUpGoalMs;
         _state.counters["start_rss_MB"] = rss;
 
         std::vector<double> loads, navs, firsts;
         for (int i = 0; i < 5; ++i) {
-            auto a = Clock::now();
+            const double a = ThreadMs();
             SceneLoadResult r = LoadBuiltinScene();
-            auto b = Clock::now();
+            const double b = ThreadMs();
             if (!r.Ok()) {
                 _state.SkipWithError("the built-in scene does not load");
                 return;
             }
             r.scene->Frame(kFrame);
-            auto c = Clock::now();
-            loads.push_back(Ms(b - a));
-            firsts.push_back(Ms(c - b));
+            const double c = ThreadMs();
+            loads.push_back(b - a);
+            firsts.push_back(c - b);
             if (NavMeshSurface* s = r.scene->FindObjectOfType<NavMeshSurface>()) {
-                auto d = Clock::now();
+                const double d = ThreadMs();
                 s->BuildNavMesh();  // the same full build as the start-up's
-                navs.push_back(Ms(Clock::now() - d));
+                navs.push_back(ThreadMs() - d);
             }
         }
         auto median = [](std::vector<double> _v) {

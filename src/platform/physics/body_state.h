@@ -25,7 +25,8 @@ struct Rigidbody::Body {
     Body(const Body&) = delete;
     Body& operator=(const Body&) = delete;
 
-    bool IsDynamic() const { return !rigidbody->isKinematic; }
+    // Moved by the simulation: neither kinematic nor settled.
+    bool IsDynamic() const { return !rigidbody->isKinematic && !settled; }
     // Takes the component's fields into the Bullet body. _fixedStep converts
     // drag (per second) into Bullet's damping per step.
     void ApplyMass();
@@ -94,6 +95,17 @@ struct Rigidbody::Body {
     Vec3 addedLinear;
     Vec3 addedAngular;
     bool writeBack = false;
+    bool kinematicMover = false;   // a non-dynamic body moved in this step (islands)
+
+    // Settling: a dynamic body carried by a kinematic one (a slice in a
+    // vehicle's container) that has lain still relative to it for a while
+    // rides along as a kinematic part of the carrier, costing no contacts or
+    // solving, until something wakes its pile (see PhysicsWorld::Impl::Settle).
+    bool settled = false;
+    Body* carrier = nullptr;                  // the kinematic body it rests on, while settled
+    const Transform* settledParent = nullptr;  // its parent when it settled
+    float stillTime = 0.0f;                   // seconds at rest relative to its carrier
+    bool knocked = false;                     // settled, and hit by a moving body in this step
 };
 
 }  // namespace orchard

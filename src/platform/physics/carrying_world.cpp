@@ -11,6 +11,7 @@
 #include "platform/physics/object_info.h"
 #include "platform/physics/pair_filter.h"
 #include "platform/physics/physics_helpers.h"
+#include "platform/physics/physics_tuning.h"
 
 namespace orchard::physics {
 
@@ -48,11 +49,13 @@ public:
     // bodies it touches that do not move with it.
     void calculateSimulationIslands() override {
         HookTimer timer(*hookSeconds);
+        bool anyMover = false;
         for (Body* k : *moved) {
             if (k->IsDynamic()) continue;
-            kinematicMovers.push_back(k);
+            k->kinematicMover = true;
+            anyMover = true;
         }
-        if (!kinematicMovers.empty()) {
+        if (anyMover) {
             btDispatcher* d = getDispatcher();
             for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
                 btPersistentManifold* m = d->getManifoldByIndexInternal(i);
@@ -63,11 +66,24 @@ public:
                 WakeIfLeftBehind(o0, o1);
                 WakeIfLeftBehind(o1, o0);
             }
-            kinematicMovers.clear();
+            for (Body* k : *moved) k->kinematicMover = false;
         }
         KinematicBodiesAsleep();
         timer.Stop();
         btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+
+    // Bullet recomputes every box each step. Our static colliders get theirs
+    // when they are put in or moved (the sync does it), so only bodies and
+    // the trigger objects of bodies need new ones here.
+    void updateAabbs() override {
+        for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            const int kind = o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+            if (kind == btCollisionObject::CF_STATIC_OBJECT) continue;
+            if (getForceUpdateAllAabbs() || o->isActive() || o->isKinematicObject() || btRigidBody::upcast(o))
+                updateSingleAabb(o);
+        }
     }
 
     void updateActivationState(btScalar _step) override {
@@ -111,8 +127,10 @@ public:
     void performDiscreteCollisionDetection() override {
         btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
         HookTimer timer(*hookSeconds);
+        KnockSettledBodies();
         for (Body* k : *moved)
-            if (k->sweep > 0.0f && !(k->IsDynamic() && k->replayCarried)) AddPushContacts(*k);
+            // A carried dynamic or settled body moves with all it rests on.
+            if (k->sweep > 0.0f && !((k->IsDynamic() || k->settled) && k->replayCarried)) AddPushContacts(*k);
     }
 
     void integrateTransforms(btScalar _step) override {
@@ -147,12 +165,31 @@ private:
         auto* ki = static_cast<const ObjectInfo*>(_kinematic->getUserPointer());
         if (!ki || ki->collider || !ki->body || ki->dynamic) return;
         const Body& k = *ki->body;
-        if (k.replayStep == 0 || std::find(kinematicMovers.begin(), kinematicMovers.end(), &k) == kinematicMovers.end()) return;
+        if (k.replayStep == 0 || !k.kinematicMover) return;
         auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(_other));
         if (!rb || rb->isStaticOrKinematicObject() || rb->isActive()) return;
         auto* oi = static_cast<const ObjectInfo*>(rb->getUserPointer());
         if (oi && oi->body && oi->body->replayStep == k.replayStep && SameMotion(oi->body->replay, k.replay)) return;
         rb->activate(true);
+    }
+
+    // Settled bodies that a moving body touches; they wake after the step.
+    void KnockSettledBodies() {
+        const btScalar knock2 = kKnockSpeed * kKnockSpeed;
+        btDispatcher* d = getDispatcher();
+        for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+            btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0) continue;
+            Knock(m->getBody0(), m->getBody1(), knock2);
+            Knock(m->getBody1(), m->getBody0(), knock2);
+        }
+    }
+    static void Knock(const btCollisionObject* _settled, const btCollisionObject* _mover, btScalar _knock2) {
+        auto* si = static_cast<const ObjectInfo*>(_settled->getUserPointer());
+        if (!si || si->collider || !si->body || !si->body->settled) return;
+        const btRigidBody* rb = btRigidBody::upcast(_mover);
+        if (!rb || rb->isStaticOrKinematicObject() || !rb->isActive()) return;
+        if (rb->getLinearVelocity().length2() > _knock2) si->body->knocked = true;
     }
 
     // Bullet wakes everything a non-sleeping kinematic body touches; ours
@@ -254,7 +291,6 @@ private:
 
     std::vector<Body*>* moved;
     double* hookSeconds;
-    std::vector<const Body*> kinematicMovers;
     btManifoldArray touching;
     Candidates candidates;
 };

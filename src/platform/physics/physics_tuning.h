@@ -30,6 +30,15 @@ inline constexpr float kContactBeginDistance = 0.01f;
 inline constexpr float kContactKeepDistance = 0.05f;
 inline constexpr float kTriggerEnterDistance = 0.0f;
 inline constexpr float kTriggerKeepDistance = 0.01f;
+// A dynamic body carried by a kinematic one (a slice in a moving container)
+// settles into a kinematic part of it after this long below these speeds
+// relative to it; its pile wakes when one of its bodies is taken away.
+inline constexpr float kSettleTime = 0.3f;            // seconds
+inline constexpr float kSettleLinearSpeed = 0.15f;     // units per second
+inline constexpr float kSettleAngularSpeed = 0.5f;     // radians per second
+// A settled body touched by one moving faster than this (relative to its own
+// carrier) turns dynamic again, so what lands on a pile sinks into it.
+inline constexpr float kKnockSpeed = 0.8f;             // units per second
 // Smallest size of a shape, units: scaled-down shapes never become degenerate.
 inline constexpr float kMinShapeSize = 0.002f;
 

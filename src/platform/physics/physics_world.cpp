@@ -27,6 +27,7 @@ void PhysicsWorld::FixedStep(float _step) {
     impl->Dispatch(_step);
     auto t4 = Clock::now();
     impl->WriteBack();
+    impl->UpdateSettling(_step);
     auto t5 = Clock::now();
     auto seconds = [](Clock::duration _d) { return std::chrono::duration<double>(_d).count(); };
     // Notices run game code: not ours, not Bullet's.

@@ -43,9 +43,18 @@ bool ChildShapesTouch(const btCollisionShape* _s0, const btCollisionShape* _s1) 
 struct WakeCallback final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* _proxy) override {
         auto* o = static_cast<btCollisionObject*>(_proxy->m_clientObject);
-        if (btRigidBody* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
+        btRigidBody* rb = btRigidBody::upcast(o);
+        if (!rb) return true;
+        if (!rb->isStaticOrKinematicObject()) {
+            rb->activate(true);
+        } else if (auto* info = static_cast<const ObjectInfo*>(rb->getUserPointer()); info && info->body && info->body->settled) {
+            // Woken after the search: waking changes the broadphase.
+            if (std::find(piles.begin(), piles.end(), info->body->carrier) == piles.end())
+                piles.push_back(info->body->carrier);
+        }
         return true;
     }
+    std::vector<const Rigidbody::Body*> piles;  // carriers of settled bodies found
 };
 
 }  // namespace
@@ -141,6 +150,8 @@ void PhysicsWorld::Impl::RegisterBody(Body& _b) {
 
 void PhysicsWorld::Impl::UnregisterBody(Body& _b) {
     if (_b.world != this) return;
+    WakePile(&_b);  // what rode on it falls
+    Unsettle(_b);
     if (_b.inWorld) RemoveBody(_b);
     // Its colliders become static or join the next body up, at the next sync.
     std::vector<State*> members = _b.members;
@@ -194,6 +205,7 @@ void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& _object) {
     btVector3 pad(0.05f, 0.05f, 0.05f);
     WakeCallback wake;
     broadphase->aabbTest(lo - pad, hi + pad, wake);
+    for (const Body* carrier : wake.piles) WakePile(carrier);
 }
 
 void PhysicsWorld::Impl::Step(float _step) {
@@ -261,6 +273,7 @@ void PhysicsWorld::Impl::SetGravity(const Vec3& _g) {
     gravity = _g;
     world->setGravity(ToBt(_g));
     for (Body* b : bodies) {
+        Unsettle(*b);
         b->ApplyGravity(_g);
         if (b->inWorld && b->IsDynamic()) b->rb->activate(true);
     }

@@ -49,6 +49,13 @@ struct PhysicsWorld::Impl {
     static constexpr uint32_t kAllLayers = ~0u;
     void Sync(bool _fixedStep, float _step, uint32_t _layers = kAllLayers);
     void Step(float _step);
+    // After a step: carried bodies at rest settle, settled ones whose carrier
+    // or parent changed wake.
+    void UpdateSettling(float _step);
+    void Settle(Rigidbody::Body& _b, Rigidbody::Body& _carrier);
+    void Unsettle(Rigidbody::Body& _b);
+    // Wakes every settled body that rides on _carrier.
+    void WakePile(const Rigidbody::Body* _carrier);
     void GatherContacts();
     void Dispatch(float _step);
     void WriteBack();
@@ -136,6 +143,8 @@ private:
     void RemoveBody(Rigidbody::Body& _b);
     void Detach(Collider::ShapeState& _c);
     void WakeBodiesNear(const btCollisionObject& _object);
+    // The kinematic body that carries _b (the nearest body up its parents), or null.
+    Rigidbody::Body* CarrierOf(const Rigidbody::Body& _b) const;
     void Deliver(const physics::ContactTracker::Event& _event, float _step);
     void Notify(Collider::ShapeState& _self, Collider::ShapeState& _other, physics::ContactTracker::Kind _kind,
                 const Vec3& _point, float _step);

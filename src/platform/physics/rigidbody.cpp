@@ -44,24 +44,39 @@ void Rigidbody::SetMass(float _mass) {
     body->ApplyMass();
 }
 
-Vec3 Rigidbody::Velocity() const { return isKinematic ? Vec3{} : ToVec3(body->rb->getLinearVelocity()); }
+Vec3 Rigidbody::Velocity() const {
+    return isKinematic || body->settled ? Vec3{} : ToVec3(body->rb->getLinearVelocity());
+}
 
 void Rigidbody::SetVelocity(const Vec3& _v) {
     if (isKinematic) return;
+    if (body->settled) {
+        if (_v.SqrLength() == 0.0f) return;  // at rest already
+        body->world->Unsettle(*body);
+    }
+    if (_v.SqrLength() > 0.0f) body->stillTime = 0.0f;
     body->rb->setLinearVelocity(ToBt(_v) * body->rb->getLinearFactor());
     if (_v.SqrLength() > 0.0f) body->rb->activate(true);
 }
 
-Vec3 Rigidbody::AngularVelocity() const { return isKinematic ? Vec3{} : ToVec3(body->rb->getAngularVelocity()); }
+Vec3 Rigidbody::AngularVelocity() const {
+    return isKinematic || body->settled ? Vec3{} : ToVec3(body->rb->getAngularVelocity());
+}
 
 void Rigidbody::SetAngularVelocity(const Vec3& _w) {
     if (isKinematic) return;
+    if (body->settled) {
+        if (_w.SqrLength() == 0.0f) return;
+        body->world->Unsettle(*body);
+    }
+    if (_w.SqrLength() > 0.0f) body->stillTime = 0.0f;
     body->rb->setAngularVelocity(ToBt(_w) * body->rb->getAngularFactor());
     if (_w.SqrLength() > 0.0f) body->rb->activate(true);
 }
 
 void Rigidbody::SetKinematic(bool _kinematic) {
     if (_kinematic == isKinematic) return;
+    if (body->settled) body->world->Unsettle(*body);
     isKinematic = _kinematic;
     if (body->world) {
         body->world->BodyFlagsChanged(*body);
@@ -71,6 +86,7 @@ void Rigidbody::SetKinematic(bool _kinematic) {
 }
 
 void Rigidbody::SetUseGravity(bool _useGravity) {
+    if (body->settled && _useGravity) body->world->Unsettle(*body);
     useGravity = _useGravity;
     body->ApplyGravity(body->world ? body->world->gravity : kDefaultGravity);
     if (useGravity) body->rb->activate(true);
@@ -97,12 +113,21 @@ void Rigidbody::SetFreezePosition(const Vec3& _axes) {
 }
 
 // Kinematic bodies sleep inside Bullet all the time (see the carrying world); they never rest.
-bool Rigidbody::IsSleeping() const { return !isKinematic && body->rb->getActivationState() == ISLAND_SLEEPING; }
+// A settled body (see PhysicsWorld) sleeps too.
+bool Rigidbody::IsSleeping() const {
+    return !isKinematic && (body->settled || body->rb->getActivationState() == ISLAND_SLEEPING);
+}
 
-void Rigidbody::WakeUp() { body->rb->activate(true); }
+void Rigidbody::WakeUp() {
+    if (body->settled) body->world->Unsettle(*body);
+    body->stillTime = 0.0f;
+    body->rb->activate(true);
+}
 
 void Rigidbody::AddImpulse(const Vec3& _impulse) {
     if (isKinematic) return;
+    if (body->settled) body->world->Unsettle(*body);
+    body->stillTime = 0.0f;
     body->rb->activate(true);
     body->rb->applyCentralImpulse(ToBt(_impulse));
 }

@@ -10,15 +10,20 @@ GameObject::GameObject(Scene& _scene, std::string _name) : scene(&_scene), name(
 GameObject::~GameObject() = default;
 
 bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = &transform; t; t = t->Parent())
-        if (!t->Owner().activeSelf) return false;
-    return true;
+    // Active flags and parents change only with the structure stamp.
+    if (activeStamp == StructureStamp()) return activeInHierarchy;
+    bool active = true;
+    for (const Transform* t = &transform; t && active; t = t->Parent()) active = t->Owner().activeSelf;
+    activeStamp = StructureStamp();
+    activeInHierarchy = active;
+    return active;
 }
 
 void GameObject::SetActive(bool _active) {
     if (activeSelf == _active) return;
     bool wasActive = ActiveInHierarchy();
     activeSelf = _active;
+    TouchStructure();
     if (!wasActive && ActiveInHierarchy() && !isTemplate && IsAlive()) scene->OnActivated(*this);
 }
 
@@ -55,6 +60,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> _component, ui
     c.hooks = _hooks;
     HandleTable::Global().Register(c);
     components.push_back(std::move(_component));
+    TouchStructure();
     scene->OnComponentAdded(c);
     return c;
 }

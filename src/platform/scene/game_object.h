@@ -83,6 +83,9 @@ private:
     std::string tag = "Untagged";
     int layer = 0;
     bool activeSelf = true;
+    // ActiveInHierarchy as of StructureStamp() == activeStamp (asked for every frame, by everything).
+    mutable uint64_t activeStamp = 0;
+    mutable bool activeInHierarchy = true;
     bool isTemplate = false;
     Transform transform;
     std::vector<std::unique_ptr<Component>> components;

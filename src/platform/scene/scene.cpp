@@ -30,6 +30,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::CreateObject(std::string _name, GameObject* _parent) {
+    TouchStructure();
     storage.push_back(std::make_unique<GameObject>(*this, std::move(_name)));
     GameObject& o = *storage.back();
     HandleTable::Global().Register(o);
@@ -111,6 +112,7 @@ GameObject& Scene::CopyHierarchy(const GameObject& _source, GameObject* _parent,
     copy.tag = _source.tag;
     copy.layer = _source.layer;
     copy.activeSelf = _source.activeSelf;
+    TouchStructure();
     copy.transform.localPosition = _source.transform.localPosition;
     copy.transform.localRotation = _source.transform.localRotation;
     copy.transform.localScale = _source.transform.localScale;
@@ -144,6 +146,7 @@ GameObject& Scene::Instantiate(const GameObject& _source, GameObject* _parent) {
         if (auto* comp = dynamic_cast<Component*>(to)) RemapReferences(*comp, map);
     if (_parent) root.transform.SetParent(&_parent->transform, false);
     --creationDeferral;
+    TouchStructure();  // the copies' active flags were set directly
     if (creationDeferral == 0) RunPendingCreates();
     return root;
 }
@@ -159,12 +162,14 @@ GameObject& Scene::Instantiate(const GameObject& _source, const Vec3& _position,
     root.transform.SetPosition(_position);
     root.transform.SetRotation(_rotation);
     --creationDeferral;
+    TouchStructure();
     if (creationDeferral == 0) RunPendingCreates();
     return root;
 }
 
 void Scene::Remove(GameObject& _object) {
     if (!_object.IsAlive()) return;
+    TouchStructure();
     _object.transform.DetachFromParent();
     RemoveRecursive(_object);
     removalsPending = true;
@@ -192,6 +197,7 @@ void Scene::RemoveRecursive(GameObject& _object) {
 
 void Scene::RemoveComponent(Component& _component) {
     if (!_component.IsAlive()) return;
+    TouchStructure();
     bool wasCreated = _component.created;
     HandleTable::Global().Release(_component);
     if (wasCreated) {
@@ -204,6 +210,7 @@ void Scene::RemoveComponent(Component& _component) {
 void Scene::ApplyRemovals() {
     if (!removalsPending) return;
     removalsPending = false;
+    TouchStructure();
     auto dead = [](const Ref<Component>& _r) { return !_r; };
     std::erase_if(updateList, dead);
     std::erase_if(lateUpdateList, dead);

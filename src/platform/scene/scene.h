@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/core/vec3.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_system.h"
+#include "platform/scene/structure_stamp.h"
 #include "platform/scene/scene_settings.h"
 #include "platform/time/random.h"
 #include "platform/time/scheduler.h"
@@ -140,24 +142,44 @@ private:
 
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems;
     std::vector<SceneSystem*> systemOrder;
+
+    // The last result of FindObjectsOfType per type, active only [0] or all [1],
+    // valid while StructureStamp() is unchanged (game code searches every frame).
+    struct TypeSearch {
+        uint64_t stamp = 0;
+        std::vector<Component*> found;
+    };
+    template <class T>
+    const std::vector<Component*>& SearchType(bool _includeInactive) const;
+    mutable std::unordered_map<std::type_index, std::array<TypeSearch, 2>> searches;
 };
 
 template <class T>
-T* Scene::FindObjectOfType(bool _includeInactive) const {
-    for (GameObject* o : objects) {
-        if (!o->IsAlive() || (!_includeInactive && !o->ActiveInHierarchy())) continue;
-        if (T* t = o->GetComponent<T>()) return t;
+const std::vector<Component*>& Scene::SearchType(bool _includeInactive) const {
+    TypeSearch& search = searches[std::type_index(typeid(T))][_includeInactive ? 1 : 0];
+    if (search.stamp != StructureStamp()) {
+        search.found.clear();
+        for (GameObject* o : objects) {
+            if (!o->IsAlive() || (!_includeInactive && !o->ActiveInHierarchy())) continue;
+            for (T* t : o->GetComponents<T>()) search.found.push_back(t);
+        }
+        search.stamp = StructureStamp();
     }
-    return nullptr;
+    return search.found;
+}
+
+template <class T>
+T* Scene::FindObjectOfType(bool _includeInactive) const {
+    const std::vector<Component*>& found = SearchType<T>(_includeInactive);
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool _includeInactive) const {
+    const std::vector<Component*>& found = SearchType<T>(_includeInactive);
     std::vector<T*> out;
-    for (GameObject* o : objects) {
-        if (!o->IsAlive() || (!_includeInactive && !o->ActiveInHierarchy())) continue;
-        for (T* t : o->GetComponents<T>()) out.push_back(t);
-    }
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(static_cast<T*>(c));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/game_object.h"
+#include "platform/scene/structure_stamp.h"
 
 namespace orchard {
 
@@ -90,6 +91,7 @@ Vec3 Transform::InverseTransformPoint(const Vec3& _world) const {
 
 void Transform::DetachFromParent() {
     if (!parent) return;
+    TouchStructure();
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent = nullptr;
@@ -104,6 +106,7 @@ void Transform::SetParent(Transform* _parent, bool _keepWorld) {
     Vec3 scale = LossyScale();
     DetachFromParent();
     parent = _parent;
+    TouchStructure();
     if (parent) parent->children.push_back(this);
     if (_keepWorld) {
         if (parent) {
