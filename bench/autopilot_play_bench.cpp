@@ -10,7 +10,7 @@
 
 #include "app/app_options.h"
 #include "app/game_session.h"
-#include "economy_watch.h"
+#include "game/reporting/economy_watch.h"
 #include "game/harvest/container_script.h"
 #include "game/harvest/slice_script.h"
 #include "game/processing/blender_script.h"
@@ -54,7 +54,7 @@ void BM_AutopilotPlay(benchmark::State& _state) {
             return;
         }
         Scene& scene = session.GetScene();
-        test::EconomyWatch watch;
+        EconomyWatch watch;
         SpillCount spill;
         watch.Begin(scene);
         while (scene.GetTime().time + 1e-6 < seconds) {
