@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/harvest/fruit_spawner.h"
+#include "game/processing/blender_script.h"
+#include "game/sales/stall_script.h"
 #include "platform/core/resource_usage.h"
 #include "platform/navigation/navigation_world.h"
 #include "platform/physics/physics_world.h"
@@ -41,6 +44,8 @@ void SoakSampler::Observe(Scene& _scene) {
     const size_t routines = _scene.GetScheduler().RoutineCount();
     s.values[CALLS] = int64_t(_scene.GetScheduler().PendingCount() - routines);
     s.values[ROUTINES] = int64_t(routines);
+    s.buildings = int(_scene.FindObjectsOfType<FruitSpawner>().size() + _scene.FindObjectsOfType<BlenderScript>().size() +
+                      _scene.FindObjectsOfType<StallScript>().size());
     samples.push_back(s);
 }
 
@@ -49,12 +54,21 @@ bool SoakSampler::GrowsWithTheFarm(Measure _m) {
            _m == CALLS;
 }
 
-int64_t SoakSampler::Allowance(Measure _m, int64_t _reference) {
+int64_t SoakSampler::Allowance(Measure _m, int64_t _reference, bool _peak) {
     if (_m == RESIDENT_KB) return 4 * 1024;
-    return std::max<int64_t>(5, (_reference * 5 + 99) / 100);
+    const bool swings = _peak && (_m == BODIES || _m == COLLIDERS || _m == BULLET);
+    const int64_t percent = swings ? 25 : 5;
+    return std::max<int64_t>(5, (_reference * percent + 99) / 100);
 }
 
-std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _samples, bool _farmGrown, bool _judgeMemory) {
+int SoakSampler::FarmCompleteMinute(const std::vector<Sample>& _samples) {
+    int at = 0;
+    for (size_t i = 1; i < _samples.size(); ++i)
+        if (_samples[i].buildings != _samples[i - 1].buildings) at = _samples[i].minute;
+    return at;
+}
+
+std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _samples, int _farmFrom, bool _judgeMemory) {
     std::vector<std::string> out;
     if (_samples.size() < 4) {
         out.push_back("too few samples to judge (" + std::to_string(_samples.size()) + ")");
@@ -69,10 +83,14 @@ std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _sampl
         }
     }
     const int last = _samples.back().minute;
-    const int warm = last / 3, middle = 2 * last / 3;
+    const int farmWarm = std::max(last / 3, _farmFrom);
+    const bool farmJudged = _farmFrom >= 0 && last - farmWarm >= 6;  // halves of three samples or more
     for (size_t m = 0; m < MEASURE_COUNT; ++m) {
-        if (!_farmGrown && GrowsWithTheFarm(Measure(m))) continue;
+        const bool withFarm = GrowsWithTheFarm(Measure(m));
+        if (withFarm && !farmJudged) continue;
         if (!_judgeMemory && m == RESIDENT_KB) continue;
+        const int warm = withFarm ? farmWarm : last / 3;
+        const int middle = withFarm ? (farmWarm + last) / 2 : 2 * last / 3;
         struct Range {
             int64_t low = INT64_MAX, high = INT64_MIN;
             void Add(int64_t _v) {
@@ -86,14 +104,14 @@ std::vector<std::string> SoakSampler::GrowthOf(const std::vector<Sample>& _sampl
         }
         const char* name = Name(Measure(m));
         auto judge = [&](const char* _which, int64_t _judged, int64_t _reference) {
-            const int64_t allowed = Allowance(Measure(m), _reference);
+            const int64_t allowed = Allowance(Measure(m), _reference, _which[0] == 'm');
             if (_judged <= _reference + allowed) return;
             std::snprintf(line, sizeof line, "%s grows: the %s of minutes %d-%d is %lld, of minutes %d-%d %lld (allowed %lld more)",
                           name, _which, middle + 1, last, static_cast<long long>(_judged), warm + 1, middle,
                           static_cast<long long>(_reference), static_cast<long long>(allowed));
             out.push_back(line);
         };
-        judge("most", judged.high, reference.high);
+        judge("most", judged.high, reference.high);  // 'm': the peaks
         judge("least", judged.low, reference.low);
     }
     return out;
@@ -106,7 +124,7 @@ std::string SoakSampler::Table() const {
         std::snprintf(cell, sizeof cell, " %9s", Name(Measure(m)));
         out += cell;
     }
-    out += "\n";
+    out += " buildings\n";
     for (const Sample& s : samples) {
         std::snprintf(cell, sizeof cell, "%6d %7.1f", s.minute, s.time);
         out += cell;
@@ -114,7 +132,8 @@ std::string SoakSampler::Table() const {
             std::snprintf(cell, sizeof cell, " %9lld", static_cast<long long>(v));
             out += cell;
         }
-        out += "\n";
+        std::snprintf(cell, sizeof cell, " %9d\n", s.buildings);
+        out += cell;
     }
     return out;
 }
@@ -122,7 +141,7 @@ std::string SoakSampler::Table() const {
 std::string SoakSampler::Csv() const {
     std::string out = "minute,game_s";
     for (size_t m = 0; m < MEASURE_COUNT; ++m) out += std::string(",") + Name(Measure(m));
-    out += "\n";
+    out += ",buildings\n";
     char cell[32];
     for (const Sample& s : samples) {
         std::snprintf(cell, sizeof cell, "%d,%.3f", s.minute, s.time);
@@ -131,7 +150,9 @@ std::string SoakSampler::Csv() const {
             out += ",";
             out += std::to_string(v);
         }
-        out += "\n";
+        out += ',';
+        out += std::to_string(s.buildings);
+        out += '\n';
     }
     return out;
 }

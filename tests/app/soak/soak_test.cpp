@@ -75,8 +75,8 @@ TEST(SoakTest, NothingGrowsAfterTheWarmUp) {
     for (const std::string& g : growth) report += g + "\n";
     EXPECT_TRUE(growth.empty()) << report;
     if (growth.empty())
-        std::printf("nothing grows after the warm-up (minutes 0-%d)%s\n", minutes / 3,
-                    minutes >= 45 ? "" : "; counts that grow with the farm are judged in runs of 45 minutes and more");
+        std::printf("nothing grows after the warm-up (minutes 0-%d; the farm complete at minute %d)\n", minutes / 3,
+                    SoakSampler::FarmCompleteMinute(sampler.Samples()));
 }
 
 // The rule itself: a count that climbs in the last third (at its peaks or at
@@ -104,6 +104,9 @@ TEST(SoakSamplerTest, GrowthJudgesTheLastThirdAgainstTheMiddle) {
         {"memory within 4 MB", S::RESIDENT_KB, 100000, 100000, 100000, 104096, false, false},
         {"memory past 4 MB", S::RESIDENT_KB, 100000, 100000, 100000, 104097, false, true},
         {"memory left unjudged", S::RESIDENT_KB, 100000, 100000, 300000, 300000, false, false},
+        {"slices in flight: body peaks within 25 %", S::BODIES, 1, 100, 1, 125, true, false},
+        {"body peaks past 25 %", S::BODIES, 1, 100, 1, 126, true, true},
+        {"the floor of bodies within 5", S::BODIES, 1, 100, 6, 100, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +122,7 @@ TEST(SoakSamplerTest, GrowthJudgesTheLastThirdAgainstTheMiddle) {
             samples.push_back(s);
         }
         const bool judgeMemory = std::string_view(c.name) != "memory left unjudged";
-        std::vector<std::string> growth = SoakSampler::GrowthOf(samples, c.farmGrown, judgeMemory);
+        std::vector<std::string> growth = SoakSampler::GrowthOf(samples, c.farmGrown ? 0 : -1, judgeMemory);
         EXPECT_EQ(!growth.empty(), c.grows) << (growth.empty() ? "" : growth[0]);
     }
     std::vector<SoakSampler::Sample> leak(5);
@@ -128,7 +131,7 @@ TEST(SoakSamplerTest, GrowthJudgesTheLastThirdAgainstTheMiddle) {
         leak[size_t(minute)].values[S::COLLIDERS] = 10;
         leak[size_t(minute)].values[S::BULLET] = minute == 3 ? 11 : 10;
     }
-    std::vector<std::string> growth = SoakSampler::GrowthOf(leak, false);
+    std::vector<std::string> growth = SoakSampler::GrowthOf(leak, -1);
     ASSERT_EQ(growth.size(), 1u);
     EXPECT_NE(growth[0].find("minute 3"), std::string::npos) << growth[0];
 }
