@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/construction/upgrade_handler.h"
 #include "game/harvest/fruit_spawner.h"
+#include "game/player/stickman_controller.h"
 #include "game/processing/blender_script.h"
 #include "game/sales/stall_script.h"
 #include "platform/core/resource_usage.h"
@@ -46,6 +48,11 @@ void SoakSampler::Observe(Scene& _scene) {
     s.values[ROUTINES] = int64_t(routines);
     s.buildings = int(_scene.FindObjectsOfType<FruitSpawner>().size() + _scene.FindObjectsOfType<BlenderScript>().size() +
                       _scene.FindObjectsOfType<StallScript>().size());
+    s.farmSize = s.buildings + int(s.values[AGENTS]);
+    if (const StickmanController* p = _scene.FindObjectOfType<StickmanController>(true))
+        s.farmSize += p->speedLevel + p->manipLevel + p->containerLevel;
+    if (const UpgradeHandler* h = _scene.FindObjectOfType<UpgradeHandler>(true))
+        s.farmSize += h->capacityLevel + h->workerLevel + h->farmLevel;
     samples.push_back(s);
 }
 
@@ -56,15 +63,15 @@ bool SoakSampler::GrowsWithTheFarm(Measure _m) {
 
 int64_t SoakSampler::Allowance(Measure _m, int64_t _reference, bool _peak) {
     if (_m == RESIDENT_KB) return 4 * 1024;
-    const bool swings = _peak && (_m == BODIES || _m == COLLIDERS || _m == BULLET);
-    const int64_t percent = swings ? 25 : 5;
-    return std::max<int64_t>(5, (_reference * percent + 99) / 100);
+    if (_peak && (_m == BODIES || _m == COLLIDERS || _m == BULLET || _m == TWEENS || _m == CALLS))
+        return std::max<int64_t>(10, (_reference * 25 + 99) / 100);
+    return std::max<int64_t>(5, (_reference * 5 + 99) / 100);
 }
 
 int SoakSampler::FarmCompleteMinute(const std::vector<Sample>& _samples) {
     int at = 0;
     for (size_t i = 1; i < _samples.size(); ++i)
-        if (_samples[i].buildings != _samples[i - 1].buildings) at = _samples[i].minute;
+        if (_samples[i].farmSize != _samples[i - 1].farmSize) at = _samples[i].minute;
     return at;
 }
 

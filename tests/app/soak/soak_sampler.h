@@ -37,7 +37,8 @@ public:
         int minute = 0;
         double time = 0.0;  // game seconds
         std::array<int64_t, MEASURE_COUNT> values{};
-        int buildings = 0;  // plots, machines and stalls standing: the farm's size
+        int buildings = 0;  // plots, machines and stalls standing
+        int farmSize = 0;   // buildings, workers and the panel levels: what the player has bought of the farm
     };
 
     // Call after every frame: takes a sample at game time 0 and at each whole minute.
@@ -48,13 +49,14 @@ public:
     // reference 20-40, judged 40-60): both the largest and the smallest value
     // of the last third may exceed those of the middle third by at most the
     // allowance of the measure (4 MB of memory; 5 % or 5 of a count, whichever
-    // is more: counts swing with the cash and slices about; 25 % at the peaks
-    // of bodies, colliders and Bullet's objects, which follow the slices in
-    // flight). The smallest values are the floor that a slow leak lifts; the
+    // is more: counts swing with the cash and slices about; 25 % or 10 at the
+    // peaks of bodies, colliders, Bullet's objects, tweens and delayed calls,
+    // which come in bursts with the slices in flight and the purchases). The smallest values are the floor that a slow leak lifts; the
     // largest catch a pile-up. The measures that grow with the farm as the
     // player buys buildings and workers (objects, bodies, colliders, agents,
-    // tweens, delayed calls, handles) are judged from the minute the last
-    // building went up (or the first third, if later): the span after it
+    // tweens, delayed calls, handles) are judged from the minute the farm
+    // last grew (a building, a worker or a panel level; machine levels add
+    // little; or from the first third, if later): the span after it
     // halved into reference and judged, and only when it is 6 minutes or
     // more. Memory, unreclaimed objects and routines are judged in thirds
     // always. And at every sample Bullet's world holds no more objects than
@@ -66,7 +68,7 @@ public:
     }
     // _farmFrom: the minute from which the farm stands complete; below 0, never.
     static std::vector<std::string> GrowthOf(const std::vector<Sample>& _samples, int _farmFrom, bool _judgeMemory = true);
-    // The minute of the last sample whose building count differs from the one before (0 if none does).
+    // The minute of the last sample whose farm size differs from the one before (0 if none does).
     static int FarmCompleteMinute(const std::vector<Sample>& _samples);
     static int64_t Allowance(Measure _m, int64_t _reference, bool _peak);
     static bool GrowsWithTheFarm(Measure _m);

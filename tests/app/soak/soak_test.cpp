@@ -106,6 +106,8 @@ TEST(SoakSamplerTest, GrowthJudgesTheLastThirdAgainstTheMiddle) {
         {"memory left unjudged", S::RESIDENT_KB, 100000, 100000, 300000, 300000, false, false},
         {"slices in flight: body peaks within 25 %", S::BODIES, 1, 100, 1, 125, true, false},
         {"body peaks past 25 %", S::BODIES, 1, 100, 1, 126, true, true},
+        {"bursts of small counts allow 10", S::CALLS, 1, 3, 1, 13, true, false},
+        {"bursts of small counts past 10", S::CALLS, 1, 3, 1, 14, true, true},
         {"the floor of bodies within 5", S::BODIES, 1, 100, 6, 100, true, false},
     };
     for (const Case& c : cases) {
