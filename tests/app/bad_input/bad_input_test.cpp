@@ -3,6 +3,7 @@
 // stderr and a non-zero status, before the first frame, and never crashes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -117,7 +118,8 @@ protected:
         const char* bin = std::getenv("ORCHARD_BIN");
         if (!bin) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
         binary = bin;
-        dir = ::testing::TempDir() + "orchard_bad_input_test/";
+        // One folder per process: the plain and the sanitizer build may run their tests at once.
+        dir = ::testing::TempDir() + "orchard_bad_input_test_" + std::to_string(getpid()) + "/";
         std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
     }
 
