@@ -31,7 +31,7 @@ Vec3 RandomUnit(Random& _rng) {
 
 void ParticleSystem::Fields(FieldVisitor& _v) {
     _v.Data("preset", preset);
-    _v.Data("count", count);
+    _v.Data("count", count, Between(0, 10000));  // particles of one burst, each simulated and drawn
     _v.Data("duration", duration);
     _v.Data("lifetime", lifetime);
     _v.Data("speed", speed);

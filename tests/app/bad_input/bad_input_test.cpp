@@ -118,7 +118,7 @@ protected:
         const char* bin = std::getenv("ORCHARD_BIN");
         if (!bin) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
         binary = bin;
-        // One folder per process: other checkouts may run this test at the same time.
+        // One folder per process: the plain and the sanitizer build may run their tests at once.
         dir = ::testing::TempDir() + "orchard_bad_input_test_" + std::to_string(getpid()) + "/";
         std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
     }

@@ -66,6 +66,8 @@ TEST(FuzzFindingsTest, NumbersThatWouldOverflowOrWedgeTheRunningGameAreFaultsOfT
         {"IntegrationHandler", "ID", "2147483647", "IntegrationHandler.ID 2147483647 is out of range"},
         // A visitor pays one cash object per unit of the price: billions of objects.
         {"SmoothieScript", "price", "2147483647", "SmoothieScript.price 2147483647 is out of range (expected a whole number from 0 to 1000)"},
+        // A burst of 2147483647 particles, emitted over half a second, filled the memory until the process was killed.
+        {"ParticleSystem", "count", "2147483647", "ParticleSystem.count 2147483647 is out of range (expected a whole number from 0 to 10000)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.field);
