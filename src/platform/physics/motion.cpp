@@ -16,6 +16,37 @@ D3 CrossD(D3 _a, D3 _b) { return {_a.y * _b.z - _a.z * _b.y, _a.z * _b.x - _a.x 
 D3 FromVec(const Vec3& _v) { return {_v.x, _v.y, _v.z}; }
 Vec3 ToVec(D3 _v) { return {float(_v.x), float(_v.y), float(_v.z)}; }
 
+// A rotation as angle (radians, 0 to pi, the shortest way) and rotation
+// vector phi = angle * axis; the axis is unit, or +y for no turn.
+struct Turn {
+    double angle = 0;
+    D3 phi, axis{0, 1, 0};
+};
+Turn TurnOf(const Quat& _r) {
+    double qw = _r.w, qx = _r.x, qy = _r.y, qz = _r.z;
+    if (qw < 0) {
+        qw = -qw;
+        qx = -qx;
+        qy = -qy;
+        qz = -qz;
+    }
+    const double s = std::sqrt(qx * qx + qy * qy + qz * qz);
+    Turn t;
+    t.angle = 2.0 * std::atan2(s, qw);
+    t.phi = s > 1e-12 ? Mul(D3{qx, qy, qz}, t.angle / s) : D3{2 * qx, 2 * qy, 2 * qz};
+    if (s > 1e-12) t.axis = Mul(D3{qx, qy, qz}, 1.0 / s);
+    return t;
+}
+
+// The screw velocity v of a motion that turns by _turn and carries the anchor
+// by _travel: _travel = V(phi) v, so v = V^-1 _travel with V^-1 = I - phi^/2 + c phi^2.
+D3 ScrewVelocity(const Turn& _turn, D3 _travel) {
+    const double a = _turn.angle;
+    const double c = a < 1e-4 ? 1.0 / 12.0 : (1.0 - a * std::sin(a) / (2.0 * (1.0 - std::cos(a)))) / (a * a);
+    const D3 phiT = CrossD(_turn.phi, _travel);
+    return Add(Sub(_travel, Mul(phiT, 0.5)), Mul(CrossD(_turn.phi, phiT), c));
+}
+
 }  // namespace
 
 std::optional<Twist> TwistBetween(const Pose& _from, const Pose& _to, float _seconds) {
@@ -25,31 +56,12 @@ std::optional<Twist> TwistBetween(const Pose& _from, const Pose& _to, float _sec
     double travelSq = travel.x * travel.x + travel.y * travel.y + travel.z * travel.z;
     if (travelSq > double(kMaxStepTravel) * kMaxStepTravel) return std::nullopt;
 
-    // Rotation of the step, R = to * from^-1, as angle and axis (shortest way).
-    Quat r = (_to.rotation * _from.rotation.Inverse()).Normalized();
-    double qw = r.w, qx = r.x, qy = r.y, qz = r.z;
-    if (qw < 0) {
-        qw = -qw;
-        qx = -qx;
-        qy = -qy;
-        qz = -qz;
-    }
-    double s = std::sqrt(qx * qx + qy * qy + qz * qz);
-    double angle = 2.0 * std::atan2(s, qw);
-    if (angle > double(kMaxStepTurnDegrees) * 3.14159265358979323846 / 180.0) return std::nullopt;
-    D3 phi = s > 1e-12 ? Mul(D3{qx, qy, qz}, angle / s) : D3{2 * qx, 2 * qy, 2 * qz};
-
-    // The anchor (the body's old position) moves by 'travel' along the screw.
-    // Screw: translation t = V(phi) v, so the anchor's screw velocity is
-    // v = V^-1 t / dt with V^-1 = I - phi^/2 + c phi^2.
-    double c;
-    if (angle < 1e-4) {
-        c = 1.0 / 12.0;
-    } else {
-        c = (1.0 - angle * std::sin(angle) / (2.0 * (1.0 - std::cos(angle)))) / (angle * angle);
-    }
-    D3 phiT = CrossD(phi, travel);
-    D3 v = Add(Sub(travel, Mul(phiT, 0.5)), Mul(CrossD(phi, phiT), c));
+    // Rotation of the step, R = to * from^-1; the anchor (the body's old
+    // position) moves by 'travel' along the screw.
+    const Turn turn = TurnOf((_to.rotation * _from.rotation.Inverse()).Normalized());
+    if (turn.angle > double(kMaxStepTurnDegrees) * 3.14159265358979323846 / 180.0) return std::nullopt;
+    const D3 phi = turn.phi;
+    const D3 v = ScrewVelocity(turn, travel);
     double inv = 1.0 / _seconds;
     return Twist{ToVec(Mul(phi, inv)), ToVec(Mul(v, inv)), _from.position};
 }
@@ -57,22 +69,9 @@ std::optional<Twist> TwistBetween(const Pose& _from, const Pose& _to, float _sec
 Twist ScrewOf(const Pose& _motion, float _seconds) {
     // The world origin is carried to _motion.position: anchor the field there.
     Pose origin;
-    Quat r = _motion.rotation;
-    D3 travel = FromVec(_motion.position);
-    double qw = r.w, qx = r.x, qy = r.y, qz = r.z;
-    if (qw < 0) {
-        qw = -qw;
-        qx = -qx;
-        qy = -qy;
-        qz = -qz;
-    }
-    double s = std::sqrt(qx * qx + qy * qy + qz * qz);
-    double angle = 2.0 * std::atan2(s, qw);
-    D3 phi = s > 1e-12 ? Mul(D3{qx, qy, qz}, angle / s) : D3{2 * qx, 2 * qy, 2 * qz};
-    double c = angle < 1e-4 ? 1.0 / 12.0
-                            : (1.0 - angle * std::sin(angle) / (2.0 * (1.0 - std::cos(angle)))) / (angle * angle);
-    D3 phiT = CrossD(phi, travel);
-    D3 v = Add(Sub(travel, Mul(phiT, 0.5)), Mul(CrossD(phi, phiT), c));
+    const Turn turn = TurnOf(_motion.rotation);
+    const D3 phi = turn.phi;
+    const D3 v = ScrewVelocity(turn, FromVec(_motion.position));
     double inv = _seconds > 0.0f ? 1.0 / _seconds : 0.0;
     return Twist{ToVec(Mul(phi, inv)), ToVec(Mul(v, inv)), origin.position};
 }
@@ -80,28 +79,12 @@ Twist ScrewOf(const Pose& _motion, float _seconds) {
 Pose Power(const Pose& _motion, float _fraction) {
     if (_fraction <= 0.0f) return Pose{};
     if (_fraction >= 1.0f) return _motion;
-    Quat r = _motion.rotation.Normalized();
-    double qw = r.w, qx = r.x, qy = r.y, qz = r.z;
-    if (qw < 0) {
-        qw = -qw;
-        qx = -qx;
-        qy = -qy;
-        qz = -qz;
-    }
-    double s = std::sqrt(qx * qx + qy * qy + qz * qz);
-    double angle = 2.0 * std::atan2(s, qw);
-    D3 axis = s > 1e-12 ? Mul(D3{qx, qy, qz}, 1.0 / s) : D3{0, 1, 0};
-    D3 t = FromVec(_motion.position);
-    // Screw: t = V(phi) v for phi = angle * axis; the share f moves by V(f phi) (f v).
-    D3 phi = Mul(axis, angle);
-    double c;
-    if (angle < 1e-4) {
-        c = 1.0 / 12.0;
-    } else {
-        c = (1.0 - angle * std::sin(angle) / (2.0 * (1.0 - std::cos(angle)))) / (angle * angle);
-    }
-    D3 phiT = CrossD(phi, t);
-    D3 v = Add(Sub(t, Mul(phiT, 0.5)), Mul(CrossD(phi, phiT), c));
+    // Screw: t = V(phi) v; the share f moves by V(f phi) (f v).
+    const Turn turn = TurnOf(_motion.rotation.Normalized());
+    const double angle = turn.angle;
+    const D3 axis = turn.axis;
+    const D3 phi = turn.phi;
+    const D3 v = ScrewVelocity(turn, FromVec(_motion.position));
     double f = _fraction;
     D3 psi = Mul(phi, f);
     D3 fv = Mul(v, f);

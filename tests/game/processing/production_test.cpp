@@ -19,6 +19,13 @@ protected:
         line.item->defaultAngles = {0, 90, 0};
         return line;
     }
+    // Starts the scene and lets _line make one product and settle it in its slot.
+    SmoothieScript& FirstProduct(ProductionScript& _line) {
+        Start();
+        _line.Spawn(1);
+        Step(0.6f);
+        return *_line.items[0];
+    }
     static MeshRenderer& Renderer(SmoothieScript& _s) { return *_s.Owner().GetComponent<MeshRenderer>(); }
     static int SlotOf(const ProductionScript& _line, const SmoothieScript& _s) {
         for (int i = 0; i < 20; ++i)
@@ -152,10 +159,7 @@ TEST_F(ProductionTest, ANewProductFlashesWhiteAndKeepsTheColourOfItsBatch) {
 
 TEST_F(ProductionTest, PickUpMovesTheProductOntoTheStackWithAFlashAndAPulse) {
     ProductionScript& line = MakeLine({20, 0, 20});
-    Start();
-    line.Spawn(1);
-    Step(0.6f);
-    SmoothieScript& s = *line.items[0];
+    SmoothieScript& s = FirstProduct(line);
     GameObject& anchor = scene->CreateObject("Anchor");
     anchor.GetTransform().SetPosition({20, 1, 15});
     s.PickUp(anchor, {0, 0.9f, 0});
@@ -178,10 +182,7 @@ TEST_F(ProductionTest, PickUpMovesTheProductOntoTheStackWithAFlashAndAPulse) {
 
 TEST_F(ProductionTest, TheCarriedGlideIsAtMostThirtyUnitsPerSecond) {
     ProductionScript& line = MakeLine({20, 0, 20});
-    Start();
-    line.Spawn(1);
-    Step(0.6f);
-    SmoothieScript& s = *line.items[0];
+    SmoothieScript& s = FirstProduct(line);
     GameObject& anchor = scene->CreateObject("Anchor");
     anchor.GetTransform().SetPosition({20, 0, 0});
     s.PickUp(anchor, {0, 0, 0});
@@ -192,10 +193,7 @@ TEST_F(ProductionTest, TheCarriedGlideIsAtMostThirtyUnitsPerSecond) {
 
 TEST_F(ProductionTest, PickUpOnACarriedProductOnlyChangesItsOffset) {
     ProductionScript& line = MakeLine({20, 0, 20});
-    Start();
-    line.Spawn(1);
-    Step(0.6f);
-    SmoothieScript& s = *line.items[0];
+    SmoothieScript& s = FirstProduct(line);
     GameObject& anchor = scene->CreateObject("Anchor");
     s.PickUp(anchor, {0, 0.9f, 0});
     Step(1.0f);
