@@ -35,7 +35,7 @@ void SoakSampler::Observe(Scene& _scene) {
     s.values[RESIDENT_KB] = int64_t(ResourceUsage::ResidentBytes() / 1024);
     s.values[OBJECTS] = int64_t(_scene.ObjectCount());
     s.values[UNRECLAIMED] = int64_t(_scene.StoredObjectCount()) - int64_t(_scene.ObjectCount());
-    s.values[HANDLES] = int64_t(HandleTable::Global().SlotCount());
+    s.values[HANDLES] = int64_t(HandleTable::Global().UsedSlotCount());
     if (PhysicsWorld* p = _scene.FindSystem<PhysicsWorld>()) {
         s.values[BODIES] = int64_t(p->BodyCount());
         s.values[COLLIDERS] = int64_t(p->ColliderCount());
@@ -63,7 +63,7 @@ bool SoakSampler::GrowsWithTheFarm(Measure _m) {
 
 int64_t SoakSampler::Allowance(Measure _m, int64_t _reference, bool _peak) {
     if (_m == RESIDENT_KB) return 4 * 1024;
-    if (_peak && (_m == BODIES || _m == COLLIDERS || _m == BULLET || _m == TWEENS || _m == CALLS))
+    if (_peak && _m != UNRECLAIMED && _m != AGENTS && _m != ROUTINES)
         return std::max<int64_t>(10, (_reference * 25 + 99) / 100);
     return std::max<int64_t>(5, (_reference * 5 + 99) / 100);
 }

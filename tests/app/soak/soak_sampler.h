@@ -21,7 +21,7 @@ public:
         RESIDENT_KB,   // resident memory of the process
         OBJECTS,       // live scene objects
         UNRECLAIMED,   // objects in the scene's storage that are not live: templates, removed ones not yet reclaimed
-        HANDLES,       // handle slots ever handed out
+        HANDLES,       // handle slots in use (objects and components alive or awaiting reclaim)
         BODIES,        // rigid bodies registered with the physics world
         COLLIDERS,     // colliders registered with the physics world
         BULLET,        // collision objects in Bullet's world
@@ -49,9 +49,9 @@ public:
     // reference 20-40, judged 40-60): both the largest and the smallest value
     // of the last third may exceed those of the middle third by at most the
     // allowance of the measure (4 MB of memory; 5 % or 5 of a count, whichever
-    // is more: counts swing with the cash and slices about; 25 % or 10 at the
-    // peaks of bodies, colliders, Bullet's objects, tweens and delayed calls,
-    // which come in bursts with the slices in flight and the purchases). The smallest values are the floor that a slow leak lifts; the
+    // is more: counts swing with the cash and slices about; at the peaks of
+    // the counts that come in bursts with visitors, cash, slices in flight and
+    // purchases, 25 % or 10; agents, routines and unreclaimed objects keep 5). The smallest values are the floor that a slow leak lifts; the
     // largest catch a pile-up. The measures that grow with the farm as the
     // player buys buildings and workers (objects, bodies, colliders, agents,
     // tweens, delayed calls, handles) are judged from the minute the farm

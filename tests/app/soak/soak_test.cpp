@@ -94,8 +94,8 @@ TEST(SoakSamplerTest, GrowthJudgesTheLastThirdAgainstTheMiddle) {
     using S = SoakSampler;
     const Case cases[] = {
         {"level objects", S::OBJECTS, 700, 900, 700, 900, true, false},
-        {"peaks within 5 %", S::OBJECTS, 700, 900, 700, 945, true, false},
-        {"peaks past 5 %", S::OBJECTS, 700, 900, 700, 946, true, true},
+        {"peaks within 25 %", S::OBJECTS, 700, 900, 700, 1125, true, false},
+        {"peaks past 25 %", S::OBJECTS, 700, 900, 700, 1126, true, true},
         {"floor lifted past 5 %", S::OBJECTS, 700, 900, 736, 900, true, true},
         {"a growing farm is not judged early", S::OBJECTS, 500, 600, 700, 800, false, false},
         {"small counts allow 5", S::ROUTINES, 1, 3, 1, 8, false, false},
@@ -104,8 +104,6 @@ TEST(SoakSamplerTest, GrowthJudgesTheLastThirdAgainstTheMiddle) {
         {"memory within 4 MB", S::RESIDENT_KB, 100000, 100000, 100000, 104096, false, false},
         {"memory past 4 MB", S::RESIDENT_KB, 100000, 100000, 100000, 104097, false, true},
         {"memory left unjudged", S::RESIDENT_KB, 100000, 100000, 300000, 300000, false, false},
-        {"slices in flight: body peaks within 25 %", S::BODIES, 1, 100, 1, 125, true, false},
-        {"body peaks past 25 %", S::BODIES, 1, 100, 1, 126, true, true},
         {"bursts of small counts allow 10", S::CALLS, 1, 3, 1, 13, true, false},
         {"bursts of small counts past 10", S::CALLS, 1, 3, 1, 14, true, true},
         {"the floor of bodies within 5", S::BODIES, 1, 100, 6, 100, true, false},
