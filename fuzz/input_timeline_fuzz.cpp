@@ -1,8 +1,9 @@
 // Reads arbitrary text as an --input timeline, checks it against a small scene
 // with a joystick and a button, and plays it for a few frames. Crashes,
 // sanitizer reports and broken promises of the parser (events out of time
-// order, a joystick value outside -1..1, a negative or non-finite time, a
-// timeline together with faults) stop the fuzzer.
+// order, an event of none or several kinds, a joystick value outside -1..1,
+// a screen without size, a negative or non-finite time, a timeline together
+// with faults) stop the fuzzer.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -48,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size) {
         const TimelineEvent& e = events[i];
         Require(std::isfinite(e.time) && e.time >= 0.0);
         Require(i == 0 || events[i - 1].time <= e.time);
-        Require(e.joystick.has_value() != !e.press.empty());
+        Require(int(e.joystick.has_value()) + int(!e.press.empty()) + int(e.screen.has_value()) == 1);
         if (e.joystick) Require(std::abs(e.joystick->x) <= 1.0f && std::abs(e.joystick->y) <= 1.0f);
+        if (e.screen) Require(e.screen->x >= 1.0f && e.screen->y >= 1.0f);
         Require(e.line >= 1);
     }
     SceneLoadResult scene = LoadScene(kScene, "ui.json");

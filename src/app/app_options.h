@@ -14,12 +14,18 @@ enum class RunMode {
 };
 
 // Everything the command line says; checked by ParseCommandLine.
+// Game seconds a headless autopilot run without --seconds may take to buy everything.
+inline constexpr double kWholeGameLimit = 4.0 * 3600.0;
+
 struct AppOptions {
     RunMode mode = RunMode::WINDOW;
     std::string scenePath;            // --scene FILE; empty: the built-in scene
     uint64_t seed = 1;                // --seed N: seeds the scene's random source
     double seconds = 0.0;             // --seconds S: game time to run (headless, screenshot)
     bool secondsGiven = false;
+    // --headless --autopilot without --seconds: play until everything is
+    // bought, at most `seconds` (kWholeGameLimit) of game time.
+    bool untilBought = false;
     float dt = 1.0f / 60.0f;          // --dt D: frame duration of a headless run, seconds
     std::string inputPath;            // --input FILE: scripted input timeline
     std::string dumpPath;             // --dump-state FILE

@@ -151,7 +151,13 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
             _options.seconds = Seconds("--seconds", seconds, "seconds of game time from 0 to 1000000");
             _options.secondsGiven = true;
         }
-        if (headless && !_options.secondsGiven) throw BadValue("--headless needs --seconds S: how much game time to run");
+        if (headless && !_options.secondsGiven) {
+            if (!_options.autopilot)
+                throw BadValue("--headless needs --seconds S: how much game time to run (or --autopilot, which plays until "
+                               "everything is bought)");
+            _options.untilBought = true;
+            _options.seconds = kWholeGameLimit;
+        }
         if (!dt.empty()) {
             if (!headless) throw BadValue("--dt applies to --headless runs");
             std::optional<double> v = ToNumber(dt);

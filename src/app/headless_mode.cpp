@@ -11,6 +11,7 @@
 #include "app/game_session.h"
 #include "app/progress_line.h"
 #include "game/reporting/economy_watch.h"
+#include "game/reporting/purchase_checklist.h"
 #include "platform/data/state_dump.h"
 
 namespace orchard {
@@ -65,9 +66,16 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     auto start = std::chrono::steady_clock::now();
     captureDue();
     uint64_t frames = 0;
-    while (scene.GetTime().time + kSlack < _options.seconds) {
+    bool bought = false;
+    double checkedAt = 0.0;  // game time of the last look at what is left to buy
+    while (!bought && scene.GetTime().time + kSlack < _options.seconds) {
         session.Frame(_options.dt);
         ++frames;
+        // Once a game second is enough: a purchase ends the run a second late at most.
+        if (_options.untilBought && scene.GetTime().time >= checkedAt + 1.0) {
+            checkedAt = scene.GetTime().time;
+            bought = LeftToBuy(scene).empty();
+        }
         if (economy) economy->Observe(scene);
         for (const std::string& p : session.TakeInputProblems()) _err << p << "\n";
         captureDue();
@@ -111,11 +119,22 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
         _out << "orchard: recorded " << r->EventCount() << " input events to " << _options.recordPath << "\n";
     if (!_options.reportPath.empty()) _out << "orchard: economy report written to " << _options.reportPath << "\n";
     if (!_options.reportJsonPath.empty()) _out << "orchard: economy figures written to " << _options.reportJsonPath << "\n";
+    int status = 0;
+    if (_options.untilBought) {
+        if (bought) {
+            std::snprintf(line, sizeof line, "%.1f s (%.1f min)", scene.GetTime().time, scene.GetTime().time / 60.0);
+            _out << "orchard: everything bought at " << line << " of game time\n";
+        } else {
+            _err << "orchard: not everything was bought within " << kWholeGameLimit / 3600.0 << " hours of game time; left:\n";
+            for (const std::string& l : LeftToBuy(scene)) _err << "  " << l << "\n";
+            status = 1;
+        }
+    }
     if (invariants && !invariants->Holds()) {
         PrintFailures(*invariants, _err);
-        return 1;
+        status = 1;
     }
-    return 0;
+    return status;
 }
 
 }  // namespace orchard

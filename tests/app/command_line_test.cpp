@@ -192,6 +192,12 @@ TEST(CommandLineTest, AHeadlessAutopilotRunWritesBothReports) {
     Parsed one = Parse({"--headless", "--autopilot", "--seconds", "60", "--report-json", "r.json"});
     ASSERT_FALSE(one.stop.has_value()) << one.err;
     EXPECT_EQ(one.options.reportPath, "");
+    EXPECT_FALSE(one.options.untilBought);
+    // Without --seconds the autopilot plays until everything is bought, within a limit.
+    Parsed whole = Parse({"--headless", "--autopilot", "--report", "r.html"});
+    ASSERT_FALSE(whole.stop.has_value()) << whole.err;
+    EXPECT_TRUE(whole.options.untilBought);
+    EXPECT_EQ(whole.options.seconds, kWholeGameLimit);
 }
 
 TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {

@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "game/reporting/economy_watch.h"
-#include "game/construction/build_script.h"
-#include "game/construction/upgrade_handler.h"
-#include "game/construction/upgrade_script.h"
-#include "game/player/stickman_controller.h"
-#include "platform/ui/text.h"
+#include "game/reporting/purchase_checklist.h"
 #include "support/autopilot_session.h"
 
 // Set when the build runs under AddressSanitizer (GCC's macro, or clang's feature test).
@@ -38,50 +34,6 @@ namespace {
 // stall, still runs into the bound.
 constexpr double kWholeGameSeconds = 90.0 * 60.0;
 
-// What is not yet at its top, one line each; empty once everything is bought.
-std::vector<std::string> Unfinished(Scene& _scene) {
-    std::vector<std::string> left;
-    int zones = 0;
-    for (BuildScript* zone : _scene.FindObjectsOfType<BuildScript>(true)) {
-        ++zones;
-        const std::string path = zone->Owner().Path();
-        if (const UpgradeScript* u = dynamic_cast<const UpgradeScript*>(zone)) {
-            if (u->level < u->maxLevel)
-                left.push_back(path + " at level " + std::to_string(u->level) + " of " + std::to_string(u->maxLevel));
-        } else if (!zone->built) {
-            left.push_back(path + " not built");
-        }
-    }
-    if (zones == 0) left.push_back("no zone found");
-    const StickmanController* p = _scene.FindObjectOfType<StickmanController>(true);
-    const UpgradeHandler* h = _scene.FindObjectOfType<UpgradeHandler>(true);
-    if (!p || !h) {
-        left.push_back("no player or no upgrade panels");
-        return left;
-    }
-    const struct {
-        const char* what;
-        int32_t level;
-        int32_t top;
-        const Ref<Text>& label;
-    } purchases[] = {
-        {"vehicle speed", p->speedLevel, UpgradeHandler::kTopLevel, h->speedPrice},
-        {"vehicle arms", p->manipLevel, UpgradeHandler::kTopLevel, h->manipPrice},
-        {"vehicle container", p->containerLevel, UpgradeHandler::kTopLevel, h->contPrice},
-        {"workers", h->WorkerCount(), UpgradeHandler::kMaxWorkers, h->workerPrice},
-        {"worker capacity", h->capacityLevel, UpgradeHandler::kTopLevel, h->capacityPrice},
-        {"worker speed", h->workerLevel, UpgradeHandler::kTopLevel, h->workerLevelPrice},
-        {"farms", h->farmLevel, UpgradeHandler::kTopLevel, h->farmPrice},
-    };
-    for (const auto& b : purchases) {
-        if (b.level < b.top)
-            left.push_back(std::string(b.what) + " at " + std::to_string(b.level) + " of " + std::to_string(b.top));
-        else if (!b.label || b.label->GetText() != "MAX")
-            left.push_back(std::string(b.what) + " at its top but its label does not read MAX");
-    }
-    return left;
-}
-
 std::string Lines(const std::vector<std::string>& _lines) {
     std::string out;
     for (const std::string& l : _lines) out += "  " + l + "\n";
@@ -104,7 +56,7 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     AutopilotSession run(AutopilotSession::Options(seed));
     ASSERT_TRUE(run.Ok()) << run.Errors();
     Scene& scene = run.GetScene();
-    ASSERT_FALSE(Unfinished(scene).empty()) << "the scene starts with everything bought";
+    ASSERT_FALSE(LeftToBuy(scene).empty()) << "the scene starts with everything bought";
 
     EconomyWatch watch;
     watch.Begin(scene);
@@ -115,10 +67,10 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     while (!done && scene.GetTime().time < kWholeGameSeconds) {
         run.RunUntil(scene.GetTime().time + 0.1);
         watch.Observe(scene);
-        if (++frame % 10 == 0) done = Unfinished(scene).empty();
+        if (++frame % 10 == 0) done = LeftToBuy(scene).empty();
     }
     std::printf("seed %llu\n%s", static_cast<unsigned long long>(seed), watch.Report().c_str());
-    const std::vector<std::string> left = Unfinished(scene);
+    const std::vector<std::string> left = LeftToBuy(scene);
     EXPECT_TRUE(left.empty()) << "after " << scene.GetTime().time << " s of game time, not yet bought:\n"
                               << Lines(left);
     std::printf("everything bought at %.1f s of game time\n", scene.GetTime().time);

@@ -314,6 +314,42 @@ TEST_F(EconomyReportTest, ARaisedPriceShiftsItsMilestoneLater) {
     EXPECT_TRUE(o->figures["invariants"]["holds"].get<bool>()) << o->figures["invariants"].dump();
 }
 
+// The player's component of the scene document, or nullptr.
+json* PlayerComponent(json& _objects) {
+    for (json& o : _objects) {
+        if (o.contains("components"))
+            for (json& c : o["components"])
+                if (c.value("type", "") == "StickmanController") return &c;
+        if (o.contains("children"))
+            if (json* found = PlayerComponent(o["children"])) return found;
+    }
+    return nullptr;
+}
+
+// Without --seconds the run lasts until everything is bought: with a fortune
+// in the wallet from the start, the autopilot buys the whole farm in minutes
+// and the run ends there, every invariant holding (the starting coins count).
+TEST(EconomyReportWholeGameTest, ARunWithoutSecondsEndsWhenEverythingIsBought) {
+    const std::string dir = Folder("rich");
+    json scene = json::parse(Read(SceneFile()));
+    json* player = PlayerComponent(scene["objects"]);
+    ASSERT_NE(player, nullptr);
+    (*player)["coins"] = 1000000;
+    std::ofstream(dir + "farm.json") << scene.dump(1);
+    std::optional<Outcome> o = Play(dir, "--scene '" + dir + "farm.json'");
+    if (!o) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
+    ASSERT_EQ(o->status, 0) << o->err;
+    EXPECT_NE(o->out.find("orchard: everything bought at "), std::string::npos) << o->out;
+    const double seconds = o->figures["seconds"].get<double>();
+    EXPECT_LT(seconds, 30.0 * 60.0) << "a full wallet should buy everything within half an hour";
+    std::vector<std::string> bought;
+    for (const json& m : o->figures["milestones"]) bought.push_back(m["what"].get<std::string>());
+    for (const char* last : {"built PlumZone", "BlenderUpgradeZone level 2", "SpawnWorker 5", "UpgradeFarms 2"})
+        EXPECT_NE(std::find(bought.begin(), bought.end(), last), bought.end()) << last;
+    EXPECT_EQ(o->figures["totals"]["startCoins"].get<int64_t>(), 1000000);
+    EXPECT_TRUE(o->figures["invariants"]["holds"].get<bool>()) << o->figures["invariants"].dump();
+}
+
 // A cash object that the scene places by hand lies on no stall's pile: the run
 // reports it on stderr, in both reports, and exits with a non-zero status.
 TEST(EconomyReportFailureTest, ABrokenInvariantFailsTheRunAndIsListed) {
