@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/reporting/economy_watch.h"
+#include "game/reporting/invariant_watch.h"
 #include "game/reporting/purchase_checklist.h"
 #include "support/autopilot_session.h"
 
@@ -33,6 +34,13 @@ namespace {
 // purchase that is never made, or a machine whose products never reach a
 // stall, still runs into the bound.
 constexpr double kWholeGameSeconds = 90.0 * 60.0;
+// The ice-cream machine (600) comes after everything cheaper, some 5 900 coins
+// of zones and panel purchases, earned by one or two smoothie stalls at most
+// 300 coins a minute each: not before about the 11th minute; 20 leaves room.
+constexpr double kIcecreamMachineSeconds = 20.0 * 60.0;
+// Every building, the plum plot at 7 000 last, once the four stalls stand:
+// the autopilot needs about half an hour; 45 minutes is the bound.
+constexpr double kEveryBuildingSeconds = 45.0 * 60.0;
 
 std::string Lines(const std::vector<std::string>& _lines) {
     std::string out;
@@ -74,6 +82,17 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     EXPECT_TRUE(left.empty()) << "after " << scene.GetTime().time << " s of game time, not yet bought:\n"
                               << Lines(left);
     std::printf("everything bought at %.1f s of game time\n", scene.GetTime().time);
+    double icecreamMachine = -1.0, lastBuilding = -1.0;
+    for (const EconomyWatch::Milestone& m : watch.Purchases()) {
+        if (m.what == "built IcecreamMachineZone") icecreamMachine = m.time;
+        if (m.kind == "building") lastBuilding = m.time;
+    }
+    EXPECT_GE(icecreamMachine, 0.0) << "the ice-cream machine was never built";
+    EXPECT_LE(icecreamMachine, kIcecreamMachineSeconds) << watch.Report();
+    EXPECT_LE(lastBuilding, kEveryBuildingSeconds) << watch.Report();
+    const InvariantWatch* invariants = run.Session().Invariants();
+    ASSERT_NE(invariants, nullptr);
+    EXPECT_TRUE(invariants->Holds()) << invariants->Describe();
     // Both machines fed the stalls: the ice-cream machine stands from about
     // the 12th minute on and a healthy game makes several hundred ice creams.
     EXPECT_GE(watch.SmoothiesMade(), 300) << watch.Report();
