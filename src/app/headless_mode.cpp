@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/economy_report.h"
+#include "app/fault_list.h"
 #include "app/game_session.h"
 #include "app/progress_line.h"
 #include "game/reporting/economy_watch.h"
@@ -37,8 +38,7 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     GameSession session;
     std::vector<std::string> errors;
     if (!session.Open(_options, errors)) {
-        for (const std::string& e : errors) _err << e << "\n";
-        _err << "orchard: cannot run: " << errors.size() << (errors.size() == 1 ? " fault" : " faults") << "\n";
+        WriteFaults(_err, errors, "cannot run");
         return 1;
     }
     Scene& scene = session.GetScene();

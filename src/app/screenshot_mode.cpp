@@ -1,9 +1,11 @@
 #include "app/screenshot_mode.h"
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/fault_list.h"
 #include "app/game_session.h"
 #include "platform/ui/screen_ui.h"
 #include "platform/window/screenshot_runner.h"
@@ -29,8 +31,7 @@ int RunScreenshot(const AppOptions& _options) {
     GameSession session;
     std::vector<std::string> errors;
     if (!session.Open(_options, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-        std::fprintf(stderr, "orchard: cannot run: %zu %s\n", errors.size(), errors.size() == 1 ? "fault" : "faults");
+        WriteFaults(std::cerr, errors, "cannot run");
         return 1;
     }
     Scene& scene = session.GetScene();

@@ -1,5 +1,6 @@
 #include "app/validate_mode.h"
 
+#include "app/fault_list.h"
 #include "app/game_session.h"
 #include "platform/data/scene_loader.h"
 
@@ -9,9 +10,9 @@ int RunValidate(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     RegisterAllComponents();
     SceneLoadResult result = LoadSceneFile(_options.validatePath);
     if (!result.Ok()) {
-        for (const SceneFault& f : result.faults) _err << f.Text() << "\n";
-        _err << "orchard: " << _options.validatePath << ": " << result.faults.size()
-             << (result.faults.size() == 1 ? " fault" : " faults") << "\n";
+        std::vector<std::string> faults;
+        for (const SceneFault& f : result.faults) faults.push_back(f.Text());
+        WriteFaults(_err, faults, _options.validatePath);
         return 1;
     }
     _out << "orchard: " << _options.validatePath << " is sound: " << result.scene->ObjectCount() << " objects, "

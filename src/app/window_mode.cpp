@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/fault_list.h"
 #include "app/game_session.h"
+#include "game/reporting/invariant_watch.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/ui/canvas_draw_list.h"
@@ -113,8 +116,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     report.Lap(report.renderer);
     loader.join();
     if (!opened) {
-        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-        std::fprintf(stderr, "orchard: cannot play: %zu %s\n", errors.size(), errors.size() == 1 ? "fault" : "faults");
+        WriteFaults(std::cerr, errors, "cannot play");
         return 1;
     }
     Scene& scene = session.GetScene();
@@ -165,7 +167,9 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     }
     // The haptics' thread and pads go before the window's SDL subsystems.
     scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
-    return 0;
+    // An autopilot game that broke a rule of the economy ends as a failed run, as headless.
+    const InvariantWatch* invariants = session.Invariants();
+    return invariants && !invariants->Holds() ? 1 : 0;
 }
 
 }  // namespace orchard

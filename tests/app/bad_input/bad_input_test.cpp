@@ -164,6 +164,27 @@ TEST_F(BadInputTest, ABadSceneFileIsReportedByValidationAndStopsAHeadlessRun) {
     }
 }
 
+// A file with thousands of broken entries shows its first hundred faults and
+// counts the rest, in validation and in a run alike.
+TEST_F(BadInputTest, ManyFaultsShowTheFirstHundredAndCountTheRest) {
+    std::string text = "{\n  \"objects\": [\n";
+    for (int i = 0; i < 3000; ++i) text += std::string(i ? ",\n" : "") + "    { \"name\": \"O" + std::to_string(i) + "\", \"colour\": 1 }";
+    text += "\n  ]\n}\n";
+    const std::string file = Write("ManyFaults.json", text);
+    for (const std::string& args : {"--validate-scene '" + file + "'", "--headless --seconds 1 --scene '" + file + "'"}) {
+        SCOPED_TRACE(args);
+        std::string err;
+        EXPECT_EQ(Orchard(args, err), 1);
+        size_t shown = 0;
+        for (size_t at = err.find(file + ":"); at != std::string::npos; at = err.find(file + ":", at + 1))
+            shown += at == 0 || err[at - 1] == '\n';
+        EXPECT_EQ(shown, 100u) << err.substr(0, 500);
+        EXPECT_TRUE(HasFault(err, file, 3, "colour")) << err.substr(0, 500);
+        EXPECT_NE(err.find("orchard: 2900 more faults not shown\n"), std::string::npos) << err.substr(err.size() > 300 ? err.size() - 300 : 0);
+        EXPECT_NE(err.find(": 3000 faults\n"), std::string::npos) << err.substr(err.size() > 300 ? err.size() - 300 : 0);
+    }
+}
+
 TEST_F(BadInputTest, ABadTimelineStopsAHeadlessRunOfTheBuiltInScene) {
     for (const BadTimeline& c : kTimelines) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 // and the window's size, so the replay steps exactly as the window did.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +138,29 @@ TEST(WindowSessionTest, ATouchMouseAndKeySessionInAWindowReplaysHeadlessToTheSam
     while (same < a.size() && a[same] == b[same]) ++same;
     EXPECT_EQ(same, a.size()) << "the replay parted from the window at\n  " << a[same] << "\n  " << b[same];
     EXPECT_NE(a[100].substr(a[100].rfind(' ')), a[250].substr(a[250].rfind(' '))) << "the game changed meanwhile";
+}
+
+// An autopilot game in the window that breaks a rule of the economy (a cash
+// object the scene places by hand lies on no stall's pile) ends with status 1.
+TEST(WindowSessionTest, ABrokenInvariantFailsTheWindowRun) {
+    const char* source = std::getenv("ORCHARD_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "ORCHARD_SOURCE_DIR is not set (run through ctest)";
+    std::ifstream in(std::string(source) + "/assets/scenes/farm.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string scene = text.str();
+    const size_t objects = scene.find("\"objects\": [");
+    ASSERT_NE(objects, std::string::npos);
+    scene.insert(objects + 12, "\n{\"name\": \"StrayCash\", \"position\": [0, -40, 0], \"components\": [{\"type\": \"CoinScript\"}]},");
+    const std::string file = ::testing::TempDir() + "orchard_stray_cash_" + std::to_string(getpid()) + ".json";
+    std::ofstream(file) << scene;
+    AppOptions o;
+    o.scenePath = file;
+    o.autopilot = true;
+    o.windowWidth = 270;
+    o.windowHeight = 480;
+    EXPECT_EQ(RunWindowed(o, [](uint64_t _frame) { return _frame < 10; }), 1);
+    std::remove(file.c_str());
 }
 
 }  // namespace
