@@ -3,15 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "game/reporting/economy_watch.h"
 #include "game/reporting/invariant_watch.h"
+#include "platform/data/text_file.h"
 
 namespace orchard {
 
@@ -324,14 +322,7 @@ std::string EconomyReport::Html() const {
 }
 
 bool EconomyReport::Write(const std::string& _path, const std::string& _text, std::string& _error) {
-    std::ofstream out(_path, std::ios::binary | std::ios::trunc);
-    if (out) out << _text;
-    if (out) out.flush();
-    if (!out) {
-        _error = "cannot write " + _path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteTextFile(_path, _text, _error);
 }
 
 }  // namespace orchard

@@ -4,11 +4,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/data/text_file.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/screen_ui.h"
 #include "platform/ui/virtual_joystick.h"
@@ -101,16 +99,7 @@ std::string TimelineRecorder::Text() const {
 }
 
 bool TimelineRecorder::Write(const std::string& _path, std::string& _error) const {
-    std::ofstream out(_path, std::ios::binary | std::ios::trunc);
-    if (out) {
-        out << Text();
-        out.close();
-    }
-    if (!out) {
-        _error = "cannot write " + _path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteTextFile(_path, Text(), _error);
 }
 
 }  // namespace orchard

@@ -1,11 +1,9 @@
 #include "platform/data/state_dump.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 #include "platform/data/json/field_json.h"
+#include "platform/data/text_file.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene.h"
 
@@ -146,18 +144,7 @@ std::string StateDump::Text() const {
 }
 
 bool StateDump::Write(const std::string& _path, std::string& _error) const {
-    std::ofstream out(_path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        _error = "cannot write " + _path + ": " + std::strerror(errno);
-        return false;
-    }
-    out << Text();
-    out.close();
-    if (!out) {
-        _error = "cannot write " + _path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteTextFile(_path, Text(), _error);
 }
 
 }  // namespace orchard

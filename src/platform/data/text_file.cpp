@@ -30,4 +30,17 @@ bool ReadTextFile(const std::string& _path, std::string& _text, std::string& _er
     return true;
 }
 
+bool WriteTextFile(const std::string& _path, const std::string& _text, std::string& _error) {
+    std::ofstream out(_path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out << _text;
+        out.close();
+    }
+    if (!out) {
+        _error = "cannot write " + _path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace orchard
