@@ -5,11 +5,6 @@
 // peak resident memory of play in a window. Without a display these start a
 // virtual one (Xvfb) of their own.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,10 +23,10 @@
 #include "platform/ui/screen_ui.h"
 #include "platform/window/scene_view.h"
 #include "platform/window/window.h"
+#include "support/game_process.h"
 #include "support/bench_display.h"
 #include "support/late_game_scene.h"
 
-extern char** environ;
 
 namespace {
 
@@ -159,17 +154,7 @@ BENCHMARK(BM_RenderGoalLateGame)->Arg(4)->Arg(0)->ArgName("samples")->Iterations
 
 // ---- the game binary in a window, spawned ----
 
-std::string GameBinary() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path() / "orchard").string();
-}
-
-double MonotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
+using bench::GameBinary;
 
 struct WindowRun {
     bool ok = false;
@@ -181,42 +166,11 @@ struct WindowRun {
 // Plays _frames frames in a window (ORCHARD_BENCH_FRAMES) with _args.
 WindowRun RunWindowed(int _frames, const std::vector<std::string>& _args) {
     WindowRun run;
-    std::string binary = GameBinary();
-    std::vector<std::string> args{binary};
-    args.insert(args.end(), _args.begin(), _args.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("ORCHARD_BENCH_FRAMES=", 0) != 0) env.emplace_back(*e);
-    env.push_back("ORCHARD_BENCH_FRAMES=" + std::to_string(_frames));
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    double start = MonotonicMs();
-    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    close(out[0]);
-    if (rc != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    bench::GameRun game = bench::RunGame(_args, {"ORCHARD_BENCH_FRAMES=" + std::to_string(_frames)}, true);
+    const std::string& text = game.out;
     size_t at = text.find("first frame shown at ");
-    if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
-    run.firstFrameMs = std::strtod(text.c_str() + at + 21, nullptr) - start;
+    if (!game.succeeded || at == std::string::npos) return run;
+    run.firstFrameMs = std::strtod(text.c_str() + at + 21, nullptr) - game.startMs;
     // The game's own peak: wait4's maximum would also count this process's memory before exec.
     size_t peak = text.find("peak resident ", at);
     run.peakRssMb = peak == std::string::npos ? 0.0 : std::strtod(text.c_str() + peak + 14, nullptr);

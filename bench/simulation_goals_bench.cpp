@@ -4,14 +4,9 @@
 // counts, start-up time and peak memory. Run on one core for comparable
 // figures: taskset -c 2 build/bin/orchard_bench --benchmark_filter=Goal
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <cmath>
 #include <cstdio>
@@ -31,14 +26,13 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/physics/rigidbody.h"
+#include "support/game_process.h"
 #include "support/late_game_scene.h"
 
-extern char** environ;
 
 namespace {
 
 using namespace orchard;
-using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMeasuredFrames = 3000;
@@ -52,7 +46,6 @@ constexpr double kWholeGameGoalS = 60.0;   // wall seconds for 3600 game seconds
 constexpr double kStartUpGoalMs = 150.0;
 constexpr double kMemoryGoalMb = 60.0;
 
-double Ms(Clock::duration _d) { return std::chrono::duration<double, std::milli>(_d).count(); }
 
 // Frame costs are this thread's CPU time: the machine may be shared, and a
 // frame of ours never waits for anything.
@@ -182,52 +175,16 @@ BENCHMARK(BM_GoalFrameLateGame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the game binary, spawned ----
 
-std::string GameBinary() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path() / "orchard").string();
-}
-
-struct ProcessRun {
-    bool ok = false;
-    double wallMs = 0.0;
-    double cpuMs = 0.0;  // user + system
-    double maxRssMb = 0.0;
-};
-
-ProcessRun RunGame(const std::vector<std::string>& _args) {
-    ProcessRun run;
-    std::string binary = GameBinary();
-    std::vector<std::string> args{binary};
-    args.insert(args.end(), _args.begin(), _args.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    auto start = Clock::now();
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.wallMs = Ms(Clock::now() - start);
-    run.maxRssMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-    auto ms = [](const timeval& _t) { return 1e3 * double(_t.tv_sec) + 1e-3 * double(_t.tv_usec); };
-    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
+using bench::GameBinary;
+using bench::GameRun;
+using bench::RunGame;
 
 // The autopilot's whole game: an hour of game time at 60 frames per second;
 // its peak resident memory is the late game's.
 void BM_GoalWholeGameAutopilot(benchmark::State& _state) {
     for (auto _ : _state) {
-        ProcessRun run = RunGame({"--headless", "--autopilot", "--seconds", "3600", "--dt", "0.0166667"});
-        if (!run.ok) {
+        GameRun run = RunGame({"--headless", "--autopilot", "--seconds", "3600", "--dt", "0.0166667"});
+        if (!run.succeeded) {
             _state.SkipWithError(("cannot run " + GameBinary()).c_str());
             return;
         }
@@ -250,8 +207,8 @@ void BM_GoalStartUp(benchmark::State& _state) {
         std::vector<double> walls, cpus;
         double rss = 0.0;
         for (int i = 0; i < 15; ++i) {
-            ProcessRun run = RunGame({"--headless", "--seconds", "0.0167"});
-            if (!run.ok) {
+            GameRun run = RunGame({"--headless", "--seconds", "0.0167"});
+            if (!run.succeeded) {
                 _state.SkipWithError(("cannot run " + GameBinary()).c_str());
                 return;
             }
