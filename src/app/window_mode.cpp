@@ -8,19 +8,21 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/fault_list.h"
 #include "app/game_session.h"
+#include "app/page_bridge.h"
 #include "game/reporting/invariant_watch.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/ui/canvas_draw_list.h"
 #include "platform/services/recording_haptics.h"
-#include "platform/services/sdl_haptics.h"
+#include "platform/services/device_haptics.h"
 #include "platform/services/service_set.h"
 #include "platform/ui/screen_ui.h"
+#include "platform/core/side_task.h"
+#include "platform/window/frame_driver.h"
 #include "platform/window/play_loop.h"
 #include "platform/window/window.h"
 
@@ -65,6 +67,36 @@ struct StartupReport {
     }
 };
 
+// Everything a window game owns: on the web it outlives RunWindowed, which
+// returns while the page's animation frames go on calling Step.
+struct WindowGame {
+    GameSession session;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<PlayLoop> loop;
+
+    // The end of play: writes the recording and gives the exit status.
+    int Finish() {
+        Scene& scene = session.GetScene();
+        if (loop->FramesRun() > 0)
+            std::printf("orchard: %llu frames in %.1f s, %.2f ms a frame, of which %.2f ms stepping and drawing (%s)\n",
+                        static_cast<unsigned long long>(loop->FramesRun()), loop->SecondsRun(),
+                        loop->SecondsRun() * 1000.0 / double(loop->FramesRun()),
+                        loop->WorkSecondsRun() * 1000.0 / double(loop->FramesRun()), window->GlDescription().c_str());
+        int status = 0;
+        if (std::string recordError; !session.WriteRecording(recordError)) {
+            std::fprintf(stderr, "orchard: %s\n", recordError.c_str());
+            status = 1;
+        }
+        // The haptics' thread and pads go before the window's SDL subsystems.
+        scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
+        if (status != 0) return status;
+        // An autopilot game that broke a rule of the economy ends as a failed run, as headless.
+        const InvariantWatch* invariants = session.Invariants();
+        return invariants && !invariants->Holds() ? 1 : 0;
+    }
+};
+
 }  // namespace
 
 int RunWindowed(const AppOptions& _options) { return RunWindowed(_options, {}); }
@@ -78,49 +110,51 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     }
     wo.fullscreen = _options.fullscreen;
 
-    // Start-up runs two ways at once: this thread opens the window and gets
-    // the GL driver's shaders ready, another loads the scene, lays out its
-    // labels (baking the font's glyphs) and gathers a frame (building the
-    // meshes, painting the pictures). The scene's faults are still reported
-    // first, before any window's.
-    GameSession session;
+    // Start-up runs two ways at once where it can: this thread opens the
+    // window and gets the GL driver's shaders ready, the other loads the
+    // scene, lays out its labels (baking the font's glyphs) and gathers a
+    // frame (building the meshes, painting the pictures). The scene's faults
+    // are still reported first, before any window's.
+    auto game = std::make_shared<WindowGame>();
+    GameSession& session = game->session;
     std::vector<std::string> errors;
     bool opened = false;
     std::string fontError;
     bool fontFound = true;
-    std::jthread loader([&] {
-        opened = session.Open(_options, errors);
-        report.Lap(report.load);
-        if (!opened) return;
-        ScreenUi& ui = session.GetScene().System<ScreenUi>();
-        fontFound = ui.CheckFont(fontError);
-        ui.SetScreenSize({float(wo.width), float(wo.height)});
-        CanvasDrawList layout;
-        ui.BuildDrawList(layout);
-        // Gathering a frame builds the meshes and paints the world's pictures.
-        RenderFrame gathered;
-        FrameBuilder::Build(session.GetScene(), {float(wo.width), float(wo.height)}, gathered);
-        report.Lap(report.font);
-    });
-
     std::string error;
-    std::unique_ptr<Window> window = Window::Open(wo, &error);
-    report.Lap(report.window);
-    GlRenderer::Options ro;
-    std::unique_ptr<GlRenderer> renderer;
-    if (window) {
-        ro.dialect = window->Dialect();
-        renderer = GlRenderer::Create(ro, &error);
-    }
-    if (renderer) renderer->WarmUp({});
-    report.Lap(report.renderer);
-    loader.join();
+    RunBeside(
+        [&] {
+            opened = session.Open(_options, errors);
+            report.Lap(report.load);
+            if (!opened) return;
+            ScreenUi& ui = session.GetScene().System<ScreenUi>();
+            fontFound = ui.CheckFont(fontError);
+            ui.SetScreenSize({float(wo.width), float(wo.height)});
+            CanvasDrawList layout;
+            ui.BuildDrawList(layout);
+            // Gathering a frame builds the meshes and paints the world's pictures.
+            RenderFrame gathered;
+            FrameBuilder::Build(session.GetScene(), {float(wo.width), float(wo.height)}, gathered);
+            report.Lap(report.font);
+        },
+        [&] {
+            game->window = Window::Open(wo, &error);
+            report.Lap(report.window);
+            if (game->window) {
+                GlRenderer::Options ro;
+                ro.dialect = game->window->Dialect();
+                ro.textureSwizzle = game->window->TextureSwizzle();
+                game->renderer = GlRenderer::Create(ro, &error);
+            }
+            if (game->renderer) game->renderer->WarmUp({});
+            report.Lap(report.renderer);
+        });
     if (!opened) {
         WriteFaults(std::cerr, errors, "cannot play");
         return 1;
     }
     Scene& scene = session.GetScene();
-    if (!window) {
+    if (!game->window) {
         std::fprintf(stderr,
                      "orchard: cannot play: %s.\n"
                      "Without a display the game runs headless, for example:\n"
@@ -129,21 +163,23 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
                      error.c_str());
         return 1;
     }
-    if (!renderer) {
-        std::fprintf(stderr, "orchard: cannot draw: %s (%s)\n", error.c_str(), window->GlDescription().c_str());
+    if (!game->renderer) {
+        std::fprintf(stderr, "orchard: cannot draw: %s (%s)\n", error.c_str(), game->window->GlDescription().c_str());
         return 1;
     }
     // Without a font the labels stay empty but the game still plays.
     if (!fontFound) std::fprintf(stderr, "orchard: %s\n", fontError.c_str());
-    scene.Services().SetHaptics(std::make_shared<SdlHaptics>());
+    scene.Services().SetHaptics(MakeDeviceHaptics());
 
-    PlayLoop loop(scene, *window, *renderer);
-    loop.SetStepFunction([&](float _dt) {
+    game->loop = std::make_unique<PlayLoop>(scene, *game->window, *game->renderer);
+    PlayLoop& loop = *game->loop;
+    loop.SetStepFunction([&session](float _dt) {
         session.Frame(_dt);
         for (const std::string& p : session.TakeInputProblems()) std::fprintf(stderr, "%s\n", p.c_str());
         for (const InvariantFailure& f : session.TakeNewFailures())
             std::fprintf(stderr, "orchard: invariant failed at %.2f s: %s: %s\n", f.time, f.invariant.c_str(), f.figures.c_str());
     });
+    ShareWithPage(scene);
     if (_driver) {
         while (_driver(scene.FrameCount()) && loop.Step()) {
         }
@@ -152,24 +188,10 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
         report.firstFrame = loop.LastShownAt() * 1000.0;
         if (report.frames > 1) loop.Run(uint64_t(report.frames - 1));
         report.Print();
-    } else {
-        loop.Run();
+    } else if (!DriveFrames([game] { return game->loop->Step(); })) {
+        return 0;  // the page's animation frames play the game from now on
     }
-    if (loop.FramesRun() > 0)
-        std::printf("orchard: %llu frames in %.1f s, %.2f ms a frame, of which %.2f ms stepping and drawing (%s)\n",
-                    static_cast<unsigned long long>(loop.FramesRun()), loop.SecondsRun(),
-                    loop.SecondsRun() * 1000.0 / double(loop.FramesRun()),
-                    loop.WorkSecondsRun() * 1000.0 / double(loop.FramesRun()), window->GlDescription().c_str());
-    if (std::string recordError; !session.WriteRecording(recordError)) {
-        std::fprintf(stderr, "orchard: %s\n", recordError.c_str());
-        scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
-        return 1;
-    }
-    // The haptics' thread and pads go before the window's SDL subsystems.
-    scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
-    // An autopilot game that broke a rule of the economy ends as a failed run, as headless.
-    const InvariantWatch* invariants = session.Invariants();
-    return invariants && !invariants->Holds() ? 1 : 0;
+    return game->Finish();
 }
 
 }  // namespace orchard

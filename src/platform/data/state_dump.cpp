@@ -136,6 +136,8 @@ void Print(const Json& _v, std::string& _out, int _depth) {
 
 }  // namespace
 
+std::string StateDump::ObjectText(const Scene& _scene, GameObject& _object) { return ObjectJson(_scene, _object).dump(); }
+
 std::string StateDump::Text() const {
     std::string out;
     Print(document->root, out, 0);

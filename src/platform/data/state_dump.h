@@ -6,6 +6,7 @@
 
 namespace orchard {
 
+class GameObject;
 class Scene;
 
 // Snapshots of a running scene for --dump-state: every live object with its
@@ -26,6 +27,10 @@ public:
     std::string Text() const;
     // Writes Text() to _path; false with a message naming the file in _error.
     bool Write(const std::string& _path, std::string& _error) const;
+
+    // One object as a snapshot lists it (placement, components, fields), as
+    // compact JSON text: for a page or a debugger that asks about one object.
+    static std::string ObjectText(const Scene& _scene, GameObject& _object);
 
 private:
     struct Document;

@@ -1,6 +1,6 @@
 #include "platform/render/gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,10 +97,11 @@ void Uniform(GlProgram& _p, const char* _name, int _i) { glUniform1i(_p.Location
 // of the one above (what glGenerateMipmap does, but a software driver does it
 // far slower). A picture that is white with coverage in alpha (the font's
 // pages, soft dots) goes up as one channel read back as (1, 1, 1, r): a
-// quarter of the memory, the same texels.
-void UploadMipmapped(const Image& _image, std::vector<uint8_t>& _scratch) {
+// quarter of the memory, the same texels. That needs texture swizzles, which
+// WebGL2 lacks; without them every picture goes up as RGBA.
+void UploadMipmapped(const Image& _image, bool _swizzle, std::vector<uint8_t>& _scratch) {
     int w = _image.width, h = _image.height;
-    bool whiteAlpha = true;
+    bool whiteAlpha = _swizzle;
     const std::vector<uint8_t>& rgba = _image.rgba;
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n && whiteAlpha; ++i)
         whiteAlpha = rgba[i * 4] == 255 && rgba[i * 4 + 1] == 255 && rgba[i * 4 + 2] == 255;
@@ -111,13 +112,15 @@ void UploadMipmapped(const Image& _image, std::vector<uint8_t>& _scratch) {
     } else {
         std::copy(rgba.begin(), rgba.begin() + std::ptrdiff_t(level.size()), level.begin());
     }
-    GLint swizzleWhite[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    GLint swizzleSame[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    const GLint* swizzle = whiteAlpha ? swizzleWhite : swizzleSame;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    if (_swizzle) {
+        GLint swizzleWhite[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        GLint swizzleSame[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        const GLint* swizzle = whiteAlpha ? swizzleWhite : swizzleSame;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    }
     GLenum internal = whiteAlpha ? GL_R8 : GL_RGBA8, format = whiteAlpha ? GL_RED : GL_RGBA;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int mip = 0;; ++mip) {
@@ -218,8 +221,8 @@ GlRenderer::Impl::~Impl() {
 }
 
 bool GlRenderer::Impl::Init(std::string* _error) {
-    bool desktop = epoxy_is_desktop_gl();
-    int version = epoxy_gl_version();
+    bool desktop = gl::IsDesktop();
+    int version = gl::Version();
     if (options.dialect == GlslDialect::DESKTOP_330 && (!desktop || version < 33)) {
         if (_error) *_error = "OpenGL 3.3 core is needed, the context has " + std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
         return false;
@@ -355,7 +358,7 @@ GLuint GlRenderer::Impl::Texture(const std::shared_ptr<const Image>& _image) {
     if (!t.id || stale || t.version != _image->version) {
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
-        UploadMipmapped(*_image, mipScratch);
+        UploadMipmapped(*_image, options.textureSwizzle, mipScratch);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

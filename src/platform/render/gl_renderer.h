@@ -17,6 +17,7 @@ public:
     struct Options {
         GlslDialect dialect = GlslDialect::DESKTOP_330;
         int shadowMapSize = 2048;  // texels per side; 0 switches shadows off
+        bool textureSwizzle = true;  // false on WebGL2, which has none
     };
     // The backend, or null with the reason in _error (a shader that does not
     // compile, a context that is too old).

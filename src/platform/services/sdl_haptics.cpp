@@ -7,16 +7,6 @@
 
 namespace orchard {
 
-std::vector<SdlHaptics::Pulse> SdlHaptics::Pattern(HapticKind _kind) {
-    switch (_kind) {
-        case HapticKind::SOFT_IMPACT:
-            return {{0, 30, 0.35f}};
-        case HapticKind::SUCCESS:
-            return {{0, 60, 0.5f}, {120, 60, 0.7f}, {120, 90, 1.0f}};
-    }
-    return {};
-}
-
 SdlHaptics::SdlHaptics() {
     subsystems = SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) == 0;
     if (subsystems && SDL_NumHaptics() > 0) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/services/haptic_pattern.h"
 #include "platform/services/haptics.h"
 
 namespace orchard {
@@ -17,14 +18,8 @@ namespace orchard {
 // small thread of their own so that Play never blocks the frame.
 class SdlHaptics final : public Haptics {
 public:
-    // One step of a pattern: wait, then rumble.
-    struct Pulse {
-        uint32_t delayMs;   // after the previous pulse started
-        uint32_t lengthMs;
-        float strength;     // 0..1
-    };
-    // Soft impact: one short, light pulse. Success: three rising pulses.
-    static std::vector<Pulse> Pattern(HapticKind _kind);
+    using Pulse = HapticPulse;
+    static std::vector<Pulse> Pattern(HapticKind _kind) { return HapticPattern(_kind); }
 
     // Initialises SDL's haptic and game-controller subsystems (counted, so
     // the app's own initialisation is unaffected). Main thread.

@@ -66,7 +66,11 @@ bool PlayLoop::Step(float _dt) {
     });
     if (window->CloseRequested()) return false;
 
-    bool wasPaused = paused;
+    // A window that came back (or a page shown again) spent the time since
+    // the last frame away: like the end of a pause, it is not game time.
+    bool resumed = window->TakeResumed();
+    if (resumed) lastTickValid = false;
+    bool wasPaused = paused || resumed;
     paused = !window->Focused();
     ScreenUi& ui = scene->System<ScreenUi>();
     Vec2 pixels = window->DrawableSize();
@@ -107,7 +111,9 @@ bool PlayLoop::Step(float _dt) {
     if (!paused && lastTickValid) workSecondsRun += end - now;
     // Paused, the picture stays and the loop idles instead of spinning; a
     // display without vsync (Xvfb) would otherwise redraw as fast as it can.
-    if (paused) {
+    // Where the display paces the frames (a browser) the loop never waits.
+    if (window->PacedByDisplay()) {
+    } else if (paused) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } else if (frameCap > 0.0f && end - now < 1.0 / frameCap) {
         std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / frameCap - (end - now)));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/vec2.h"
 #include "platform/render/glsl_dialect.h"
@@ -30,8 +31,17 @@ public:
 
     bool CloseRequested() const { return closeRequested; }
     void RequestClose() { closeRequested = true; }
-    // False while the window has lost the keyboard focus or is minimised.
+    // False while the window has lost the keyboard focus or is minimised
+    // (in the browser: while the page is hidden or another window has focus).
     bool Focused() const { return focused && !minimised; }
+    // Whether the window came back (shown, restored, focused) since the last
+    // call: the time since the last frame was then spent away from the game.
+    bool TakeResumed() { return std::exchange(resumed, false); }
+    // True where the display paces the frames and the loop must never wait
+    // itself (the browser's animation frames).
+    bool PacedByDisplay() const { return pacedByDisplay; }
+    // False where textures cannot swizzle their channels (WebGL2).
+    bool TextureSwizzle() const { return textureSwizzle; }
     // Framebuffer pixels (larger than the window size on high-DPI screens).
     Vec2 DrawableSize() const;
     // Window size in screen points (what mouse and touch positions use).
@@ -45,6 +55,11 @@ public:
 
 private:
     Window() = default;
+    // In the browser: sizes the drawing buffer to the page (the canvas's CSS
+    // size times the device pixel ratio, the long side at most 1920 pixels).
+    // Nothing on the desktop, where the window's own size rules.
+    void FollowPage();
+
     SDL_Window* window = nullptr;
     void* context = nullptr;
     GlslDialect dialect = GlslDialect::DESKTOP_330;
@@ -52,6 +67,9 @@ private:
     bool focused = true;
     bool minimised = false;
     bool fullscreen = false;
+    bool resumed = false;
+    bool pacedByDisplay = false;
+    bool textureSwizzle = true;
 };
 
 }  // namespace orchard

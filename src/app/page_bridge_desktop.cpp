@@ -1,0 +1,7 @@
+#include "app/page_bridge.h"
+
+namespace orchard {
+
+void ShareWithPage(Scene&) {}
+
+}  // namespace orchard
