@@ -11,12 +11,18 @@ enum class RunMode {
     HEADLESS,    // --headless: fixed frame duration, as fast as possible, a summary line
     VALIDATE,    // --validate-scene FILE: report every fault of a scene file
     SCREENSHOT,  // --screenshot FILE: render a frame into a picture
+    ICON,        // --write-icon FILE: paint the app icon into a picture, no window
 };
 
-// Everything the command line says; checked by ParseCommandLine.
 // Game seconds a headless autopilot run without --seconds may take to buy everything.
 inline constexpr double kWholeGameLimit = 4.0 * 3600.0;
 
+// The side of the app icon that --write-icon paints, pixels.
+inline constexpr int kIconSizeDefault = 512;
+inline constexpr int kIconSizeMin = 16;
+inline constexpr int kIconSizeMax = 1024;
+
+// Everything the command line says; checked by ParseCommandLine.
 struct AppOptions {
     RunMode mode = RunMode::WINDOW;
     std::string scenePath;            // --scene FILE; empty: the built-in scene
@@ -41,6 +47,8 @@ struct AppOptions {
     std::string hashLogPath;          // --hash-log FILE: the state hash of every frame
     std::string reportPath;           // --report FILE: the economy of a headless autopilot run as an HTML page
     std::string reportJsonPath;       // --report-json FILE: the same figures as JSON
+    std::string iconPath;             // --write-icon FILE: the app icon as a PNG picture
+    int iconSize = kIconSizeDefault;  // --icon-size N: its side, pixels
 };
 
 }  // namespace orchard

@@ -74,6 +74,16 @@ void Readable(const std::string& _option, const std::string& _path) {
     if (!in) throw BadValue(_option + ": cannot read " + _path + ": " + std::strerror(errno));
 }
 
+int IconSize(const std::string& _text) {
+    bool digits = !_text.empty() && _text.size() <= 5 &&
+                  std::all_of(_text.begin(), _text.end(), [](char _c) { return _c >= '0' && _c <= '9'; });
+    int v = digits ? std::stoi(_text) : 0;
+    if (v < kIconSizeMin || v > kIconSizeMax)
+        throw BadValue("--icon-size \"" + _text + "\" is not valid (expected a whole number of pixels from " +
+                       std::to_string(kIconSizeMin) + " to " + std::to_string(kIconSizeMax) + ", such as 192 or 512)");
+    return v;
+}
+
 // An output file must go into a folder that exists.
 void Writable(const std::string& _option, const std::string& _path) {
     std::filesystem::path p(_path);
@@ -98,9 +108,10 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "  orchard --headless --autopilot --seconds 600 --record play.json\n"
         "  orchard --record play.json   (then: orchard --headless --seconds 60 --input play.json)\n"
         "  orchard --headless --autopilot --seconds 1800 --report economy.html --report-json economy.json\n"
-        "  orchard --validate-scene assets/scenes/farm.json");
+        "  orchard --validate-scene assets/scenes/farm.json\n"
+        "  orchard --write-icon icon-192.png --icon-size 192");
 
-    std::string seed, seconds, dt, dumpAt, window;
+    std::string seed, seconds, dt, dumpAt, window, iconSize;
     bool headless = false;
     app.add_option("--scene", _options.scenePath, "Scene file to play instead of the built-in farm.json")->type_name("FILE");
     app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)")->type_name("N");
@@ -129,6 +140,12 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_option("--report-json", _options.reportJsonPath,
                    "Write the figures of the economy report as JSON (with --headless --autopilot)")
         ->type_name("FILE");
+    CLI::Option* writeIcon =
+        app.add_option("--write-icon", _options.iconPath, "Paint the app icon into a PNG picture and exit (needs no display)")
+            ->type_name("FILE");
+    CLI::Option* iconSizeOption =
+        app.add_option("--icon-size", iconSize, "Side of the --write-icon picture in pixels, 16 to 1024 (default 512)")
+            ->type_name("N");
 
     try {
         app.parse(_argc, _argv);
@@ -140,9 +157,24 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     try {
         bool validate = !_options.validatePath.empty();
         bool screenshot = !_options.screenshotPath.empty();
-        int modes = int(headless) + int(validate) + int(screenshot);
-        if (modes > 1) throw BadValue("choose one of --headless, --validate-scene and --screenshot");
-        _options.mode = headless ? RunMode::HEADLESS : validate ? RunMode::VALIDATE : screenshot ? RunMode::SCREENSHOT : RunMode::WINDOW;
+        bool icon = !_options.iconPath.empty();
+        int modes = int(headless) + int(validate) + int(screenshot) + int(icon);
+        if (modes > 1) throw BadValue("choose one of --headless, --validate-scene, --screenshot and --write-icon");
+        _options.mode = headless     ? RunMode::HEADLESS
+                        : validate   ? RunMode::VALIDATE
+                        : screenshot ? RunMode::SCREENSHOT
+                        : icon       ? RunMode::ICON
+                                     : RunMode::WINDOW;
+        if (!iconSize.empty() && !icon) throw BadValue("--icon-size applies to --write-icon");
+        if (icon) {
+            // The icon needs no scene, game time or window: anything else is a mistake worth naming.
+            for (const CLI::Option* o : app.get_options())
+                if (o->count() > 0 && o != writeIcon && o != iconSizeOption)
+                    throw BadValue("--write-icon FILE takes no " + o->get_name() + " (only --icon-size N)");
+            if (!iconSize.empty()) _options.iconSize = IconSize(iconSize);
+            Writable("--write-icon", _options.iconPath);
+            return std::nullopt;
+        }
         bool timed = headless || screenshot;
 
         if (!seed.empty()) _options.seed = Seed(seed);

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/game_session.h"
 #include "app/headless_mode.h"
+#include "app/icon_mode.h"
 #include "app/screenshot_mode.h"
 #include "app/validate_mode.h"
 #include "app/window_mode.h"
@@ -20,6 +21,7 @@ int RunApp(int _argc, const char* const* _argv) {
         case RunMode::VALIDATE: return RunValidate(options, std::cout, std::cerr);
         case RunMode::SCREENSHOT: return RunScreenshot(options);
         case RunMode::WINDOW: return RunWindowed(options);
+        case RunMode::ICON: return RunWriteIcon(options, std::cout, std::cerr);
     }
     return 1;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/data/text_file.h"
+#include "platform/core/shortest_number.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/screen_ui.h"
 #include "platform/ui/virtual_joystick.h"
@@ -15,19 +16,14 @@ namespace orchard {
 
 namespace {
 // The shortest decimal that reads back as the same double.
-std::string Number(double _v) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, _v);
-    return std::string(buffer, result.ptr);
-}
+std::string Number(double _v) { return ShortestNumber(_v); }
 
 // A decimal that reads back (as a double, then narrowed, as the timeline reader
 // does) as exactly the same float.
 std::string Number(float _v) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, _v);
-    std::string text(buffer, result.ptr);
+    std::string text = ShortestNumber(_v);
     if (static_cast<float>(std::strtod(text.c_str(), nullptr)) == _v) return text;
+    char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.9g", double(_v));
     return buffer;
 }

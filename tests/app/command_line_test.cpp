@@ -87,7 +87,7 @@ const BadCase kBad[] = {
     {"MissingInput", {"--headless", "--seconds", "1", "--input", "/nonexistent/walk.json"}, "--input: cannot read /nonexistent/walk.json"},
     {"MissingSceneToValidate", {"--validate-scene", "/nonexistent/farm.json"}, "--validate-scene: cannot read /nonexistent/farm.json"},
     {"ValidateWithAScene", {"--validate-scene", "x.json", "--scene", "y.json"}, "--validate-scene FILE takes no --scene"},
-    {"TwoModes", {"--headless", "--seconds", "1", "--validate-scene", "x.json"}, "choose one of --headless, --validate-scene and --screenshot"},
+    {"TwoModes", {"--headless", "--seconds", "1", "--validate-scene", "x.json"}, "choose one of --headless, --validate-scene, --screenshot and --write-icon"},
     {"AnalyticsIntoAMissingFolder", {"--headless", "--seconds", "1", "--analytics", "/nonexistent/a.jsonl"}, "--analytics: cannot write"},
     {"RecordAScreenshot", {"--screenshot", "s.png", "--seconds", "1", "--record", "r.json"},
      "--record applies to window and --headless runs"},
@@ -115,6 +115,23 @@ const BadCase kBad[] = {
      "--report-json: cannot write /tmp: expected a file name"},
     {"ReportsIntoOneFile", {"--headless", "--autopilot", "--seconds", "1", "--report", "r.x", "--report-json", "r.x"},
      "--report and --report-json name the same file r.x (expected two files)"},
+    {"IconSizeZero", {"--write-icon", "i.png", "--icon-size", "0"},
+     "--icon-size \"0\" is not valid (expected a whole number of pixels from 16 to 1024"},
+    {"IconSizeTooLarge", {"--write-icon", "i.png", "--icon-size", "5000"}, "--icon-size \"5000\" is not valid"},
+    {"IconSizeJustBelow", {"--write-icon", "i.png", "--icon-size", "15"}, "--icon-size \"15\" is not valid"},
+    {"IconSizeJustAbove", {"--write-icon", "i.png", "--icon-size", "1025"}, "--icon-size \"1025\" is not valid"},
+    {"IconSizeNegative", {"--write-icon", "i.png", "--icon-size", "-512"}, "--icon-size \"-512\" is not valid"},
+    {"IconSizeWithUnit", {"--write-icon", "i.png", "--icon-size", "512px"}, "--icon-size \"512px\" is not valid"},
+    {"IconSizeHuge", {"--write-icon", "i.png", "--icon-size", "99999999999"}, "--icon-size \"99999999999\" is not valid"},
+    {"IconSizeWithoutIcon", {"--icon-size", "192"}, "--icon-size applies to --write-icon"},
+    {"IconIntoAMissingFolder", {"--write-icon", "/nonexistent/icon.png"},
+     "--write-icon: cannot write /nonexistent/icon.png: the folder /nonexistent does not exist"},
+    {"IconIntoAFolder", {"--write-icon", "/tmp"}, "--write-icon: cannot write /tmp: expected a file name"},
+    {"IconAndHeadless", {"--write-icon", "i.png", "--headless", "--seconds", "1"},
+     "choose one of --headless, --validate-scene, --screenshot and --write-icon"},
+    {"IconWithASeed", {"--write-icon", "i.png", "--seed", "3"}, "--write-icon FILE takes no --seed (only --icon-size N)"},
+    {"IconInAWindow", {"--write-icon", "i.png", "--window", "540x960"}, "--write-icon FILE takes no --window"},
+    {"IconByTheAutopilot", {"--write-icon", "i.png", "--autopilot"}, "--write-icon FILE takes no --autopilot"},
     {"UnknownOption", {"--speed", "3"}, "--speed"},
     {"MissingValue", {"--headless", "--seconds"}, "--seconds"},
 };
@@ -200,13 +217,31 @@ TEST(CommandLineTest, AHeadlessAutopilotRunWritesBothReports) {
     EXPECT_EQ(whole.options.seconds, kWholeGameLimit);
 }
 
+TEST(CommandLineTest, TheIconIsWrittenAtAnySizeFrom16To1024) {
+    const struct {
+        std::vector<std::string> args;
+        int size;
+    } cases[] = {{{"--write-icon", "icon.png"}, 512},
+                 {{"--write-icon", "icon.png", "--icon-size", "16"}, 16},
+                 {{"--icon-size", "180", "--write-icon", "icon.png"}, 180},
+                 {{"--write-icon", "icon.png", "--icon-size", "1024"}, 1024}};
+    for (const auto& c : cases) {
+        Parsed p = Parse(c.args);
+        ASSERT_FALSE(p.stop.has_value()) << p.err;
+        EXPECT_EQ(p.options.mode, RunMode::ICON);
+        EXPECT_EQ(p.options.iconPath, "icon.png");
+        EXPECT_EQ(p.options.iconSize, c.size);
+    }
+}
+
 TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     Parsed p = Parse({"--help"});
     ASSERT_TRUE(p.stop.has_value());
     EXPECT_EQ(*p.stop, 0);
     for (const char* option : {"--scene", "--seed", "--headless", "--seconds", "--dt", "--input", "--dump-state", "--dump-at",
                                "--analytics", "--validate-scene", "--window", "--fullscreen", "--screenshot", "--autopilot",
-                               "--record", "--record-input", "--hash-log", "--report", "--report-json", "--help"})
+                               "--record", "--record-input", "--hash-log", "--report", "--report-json", "--write-icon",
+                               "--icon-size", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
 }
 

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
+
+#include "platform/render/png_file.h"
 
 namespace orchard::test {
 namespace {
@@ -71,6 +74,32 @@ TEST_F(OrchardBinaryTest, WithoutADisplayThePlainCommandSaysHowToRunHeadless) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("orchard --headless --seconds 10"), std::string::npos);
+}
+
+TEST_F(OrchardBinaryTest, TheAppIconIsWrittenWithoutADisplay) {
+    // The web build paints its icons at build time, on machines with no screen and no GL.
+    std::string path = dir + "icon-192.png";
+    Outcome r = Orchard("--write-icon '" + path + "' --icon-size 192", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("192x192 written to " + path), std::string::npos) << r.out;
+    std::string error;
+    std::optional<Image> icon = PngFile::Read(path, &error);
+    ASSERT_TRUE(icon.has_value()) << error;
+    EXPECT_EQ(icon->width, 192);
+    EXPECT_EQ(icon->height, 192);
+    EXPECT_EQ(icon->rgba[3], 255) << "opaque to the corner";
+
+    std::string unwanted = dir + "huge.png";
+    Outcome huge = Orchard("--write-icon '" + unwanted + "' --icon-size 5000");
+    EXPECT_NE(huge.status, 0);
+    EXPECT_NE(huge.err.find("--icon-size \"5000\" is not valid"), std::string::npos) << huge.err;
+    EXPECT_FALSE(std::ifstream(unwanted).good()) << "nothing is written after a bad size";
+
+    // /proc exists but takes no new files, not even from root.
+    Outcome refused = Orchard("--write-icon /proc/orchard-icon.png");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--write-icon: /proc/orchard-icon.png: cannot write the PNG"), std::string::npos) << refused.err;
 }
 
 TEST_F(OrchardBinaryTest, ValidateReportsEveryFaultWithItsLine) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 
 #include "platform/render/sdf_painter.h"
 
@@ -38,8 +37,8 @@ float Leaf(Vec2 _p, Vec2 _c, float _len, float _angleDeg) {
     return P::Ellipse(local, {_len * 0.5f, 0}, {_len * 0.5f, _len * 0.22f});
 }
 
-Image Smoothie() {
-    P p(256, 256);
+Image Smoothie(int _pixels) {
+    P p(_pixels, _pixels);
     auto cup = [](Vec2 _q) { return P::Polygon(_q, {{-0.5f, 0.3f}, {0.5f, 0.3f}, {0.36f, -0.85f}, {-0.36f, -0.85f}}); };
     auto lid = [](Vec2 _q) { return P::Box(_q, {0, 0.36f}, {0.6f, 0.11f}, 0.08f); };
     auto dome = [](Vec2 _q) { return P::Intersect(P::Circle(_q, {0, 0.36f}, 0.48f), -(_q.y - 0.4f)); };
@@ -56,8 +55,8 @@ Image Smoothie() {
     return p.Finish();
 }
 
-Image IceCream() {
-    P p(256, 256);
+Image IceCream(int _pixels) {
+    P p(_pixels, _pixels);
     auto cone = [](Vec2 _q) { return P::Polygon(_q, {{-0.42f, 0.05f}, {0.42f, 0.05f}, {0.0f, -0.92f}}); };
     auto scoopA = [](Vec2 _q) { return P::Circle(_q, {-0.2f, 0.2f}, 0.3f); };
     auto scoopB = [](Vec2 _q) { return P::Circle(_q, {0.2f, 0.2f}, 0.3f); };
@@ -82,8 +81,8 @@ Image IceCream() {
     return p.Finish();
 }
 
-Image Lock() {
-    P p(256, 256);
+Image Lock(int _pixels) {
+    P p(_pixels, _pixels);
     auto shackle = [](Vec2 _q) {
         return P::Union(P::Arc(_q, {0, 0.25f}, 0.36f, 0.1f, 0.0f, 180.0f),
                         P::Union(P::Segment(_q, {-0.36f, 0.25f}, {-0.36f, -0.1f}, 0.1f),
@@ -100,8 +99,8 @@ Image Lock() {
     return p.Finish();
 }
 
-Image Build() {
-    P p(256, 256);
+Image Build(int _pixels) {
+    P p(_pixels, _pixels);
     // A hammer across the picture over a round plate.
     auto plate = [](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.9f); };
     auto handle = [](Vec2 _q) { return P::Segment(_q, {-0.45f, -0.5f}, {0.25f, 0.2f}, 0.09f); };
@@ -119,8 +118,8 @@ Image Build() {
     return p.Finish();
 }
 
-Image Upgrade() {
-    P p(256, 256);
+Image Upgrade(int _pixels) {
+    P p(_pixels, _pixels);
     auto plate = [](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.9f); };
     auto arrow = [](Vec2 _q) {
         return P::Union(P::Polygon(_q, {{-0.5f, 0.02f}, {0.0f, 0.62f}, {0.5f, 0.02f}}),
@@ -131,8 +130,8 @@ Image Upgrade() {
     return p.Finish();
 }
 
-Image Bubble() {
-    P p(256, 256);
+Image Bubble(int _pixels) {
+    P p(_pixels, _pixels);
     auto bubble = [](Vec2 _q) {
         return P::Union(P::Box(_q, {0, 0.12f}, {0.86f, 0.7f}, 0.3f),
                         P::Polygon(_q, {{-0.25f, -0.5f}, {0.15f, -0.5f}, {-0.28f, -0.95f}}));
@@ -150,14 +149,14 @@ void BillShape(P& _p, Vec2 _c, float _scale) {
     _p.Fill([=](Vec2 _q) { return DollarSign(_q, _c, 0.2f * _scale, 0.045f * _scale); }, Hex(0x1f7a34));
 }
 
-Image Money() {
-    P p(256, 256);
+Image Money(int _pixels) {
+    P p(_pixels, _pixels);
     BillShape(p, {0, 0}, 1.05f);
     return p.Finish();
 }
 
-Image Cash() {
-    P p(256, 256);
+Image Cash(int _pixels) {
+    P p(_pixels, _pixels);
     BillShape(p, {0.08f, -0.3f}, 0.95f);
     BillShape(p, {-0.02f, -0.05f}, 0.95f);
     BillShape(p, {-0.1f, 0.2f}, 0.95f);
@@ -165,8 +164,8 @@ Image Cash() {
     return p.Finish();
 }
 
-Image Smile(int _kind) {
-    P p(256, 256);
+Image Smile(int _kind, int _pixels) {
+    P p(_pixels, _pixels);
     auto face = [](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.88f); };
     p.FillOutlined(face, Hex(0xffd23f), kInk, kLine);
     p.Fill([](Vec2 _q) { return P::Arc(_q, {-0.05f, 0.05f}, 0.72f, 0.05f, 100.0f, 160.0f); }, Hex(0xffffff, 0.5f));
@@ -197,29 +196,29 @@ Image Smile(int _kind) {
     return p.Finish();
 }
 
-Image JoystickBase() {
-    P p(256, 256);
+Image JoystickBase(int _pixels) {
+    P p(_pixels, _pixels);
     p.Fill([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.97f); }, Hex(0x000000, 0.18f));
     p.Fill([](Vec2 _q) { return std::abs(P::Circle(_q, {0, 0}, 0.9f)) - 0.05f; }, Hex(0xffffff, 0.75f));
     return p.Finish();
 }
 
-Image JoystickKnob() {
-    P p(256, 256);
+Image JoystickKnob(int _pixels) {
+    P p(_pixels, _pixels);
     p.Fill([](Vec2 _q) { return P::Circle(_q, {0, -0.04f}, 0.92f); }, Hex(0x000000, 0.25f));
     p.Fill([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.88f); }, Hex(0xffffff, 0.95f));
     p.Fill([](Vec2 _q) { return std::abs(P::Circle(_q, {0, 0}, 0.62f)) - 0.03f; }, Hex(0xd0d6e0, 0.9f));
     return p.Finish();
 }
 
-Image RoundedRect() {
-    P p(256, 256);
+Image RoundedRect(int _pixels) {
+    P p(_pixels, _pixels);
     p.Fill([](Vec2 _q) { return P::Box(_q, {0, 0}, {0.99f, 0.99f}, 0.4f); }, kWhite);
     return p.Finish();
 }
 
-Image Strawberry() {
-    P p(256, 256);
+Image Strawberry(int _pixels) {
+    P p(_pixels, _pixels);
     auto berry = [](Vec2 _q) {
         return P::Union(P::Union(P::Circle(_q, {-0.3f, 0.18f}, 0.45f), P::Circle(_q, {0.3f, 0.18f}, 0.45f)),
                         P::Polygon(_q, {{-0.72f, 0.08f}, {0.72f, 0.08f}, {0.1f, -0.85f}, {-0.1f, -0.85f}})) - 0.04f;
@@ -245,8 +244,8 @@ Image Strawberry() {
     return p.Finish();
 }
 
-Image Raspberry() {
-    P p(256, 256);
+Image Raspberry(int _pixels) {
+    P p(_pixels, _pixels);
     std::vector<Vec2> beads;
     for (int row = 0; row < 5; ++row) {
         float y = 0.38f - float(row) * 0.27f;
@@ -274,8 +273,8 @@ Image Raspberry() {
     return p.Finish();
 }
 
-Image Cherry() {
-    P p(256, 256);
+Image Cherry(int _pixels) {
+    P p(_pixels, _pixels);
     auto fruits = [](Vec2 _q) { return P::Union(P::Circle(_q, {-0.38f, -0.42f}, 0.36f), P::Circle(_q, {0.36f, -0.36f}, 0.36f)); };
     auto stems = [](Vec2 _q) {
         return P::Union(P::Segment(_q, {-0.34f, -0.1f}, {0.1f, 0.7f}, 0.04f), P::Segment(_q, {0.34f, -0.04f}, {0.1f, 0.7f}, 0.04f));
@@ -289,8 +288,8 @@ Image Cherry() {
     return p.Finish();
 }
 
-Image Plum() {
-    P p(256, 256);
+Image Plum(int _pixels) {
+    P p(_pixels, _pixels);
     auto fruit = [](Vec2 _q) { return P::Ellipse(_q, {0, -0.12f}, {0.68f, 0.74f}); };
     auto stem = [](Vec2 _q) { return P::Segment(_q, {0, 0.55f}, {0.08f, 0.85f}, 0.045f); };
     auto leaf = [](Vec2 _q) { return Leaf(_q, {0.06f, 0.72f}, 0.5f, 20.0f); };
@@ -303,8 +302,8 @@ Image Plum() {
     return p.Finish();
 }
 
-Image Worker() {
-    P p(256, 256);
+Image Worker(int _pixels) {
+    P p(_pixels, _pixels);
     auto head = [](Vec2 _q) { return P::Circle(_q, {0, 0.38f}, 0.28f); };
     auto body = [](Vec2 _q) {
         return P::Intersect(P::Box(_q, {0, -0.5f}, {0.62f, 0.45f}, 0.3f), -0.92f - _q.y);
@@ -321,8 +320,8 @@ Image Worker() {
     return p.Finish();
 }
 
-Image Speed() {
-    P p(256, 256);
+Image Speed(int _pixels) {
+    P p(_pixels, _pixels);
     auto bolt = [](Vec2 _q) {
         return P::Polygon(_q, {{0.15f, 0.95f}, {-0.55f, -0.05f}, {-0.05f, -0.05f}, {-0.2f, -0.95f}, {0.55f, 0.15f}, {0.05f, 0.15f}});
     };
@@ -331,8 +330,8 @@ Image Speed() {
     return p.Finish();
 }
 
-Image Manipulator() {
-    P p(256, 256);
+Image Manipulator(int _pixels) {
+    P p(_pixels, _pixels);
     auto base = [](Vec2 _q) { return P::Box(_q, {-0.45f, -0.78f}, {0.38f, 0.12f}, 0.05f); };
     auto arm = [](Vec2 _q) {
         return P::Union(P::Segment(_q, {-0.45f, -0.65f}, {-0.2f, 0.2f}, 0.1f), P::Segment(_q, {-0.2f, 0.2f}, {0.45f, 0.45f}, 0.09f));
@@ -349,8 +348,8 @@ Image Manipulator() {
     return p.Finish();
 }
 
-Image Container() {
-    P p(256, 256);
+Image Container(int _pixels) {
+    P p(_pixels, _pixels);
     auto crate = [](Vec2 _q) { return P::Box(_q, {0, -0.1f}, {0.8f, 0.65f}, 0.08f); };
     // Slices peeking out of the top.
     p.FillOutlined([](Vec2 _q) { return P::Intersect(P::Circle(_q, {-0.3f, 0.55f}, 0.26f), 0.55f - _q.y); },
@@ -365,8 +364,8 @@ Image Container() {
     return p.Finish();
 }
 
-Image Farm() {
-    P p(256, 256);
+Image Farm(int _pixels) {
+    P p(_pixels, _pixels);
     auto barn = [](Vec2 _q) { return P::Polygon(_q, {{-0.75f, -0.85f}, {0.75f, -0.85f}, {0.75f, 0.1f}, {0.0f, 0.75f}, {-0.75f, 0.1f}}); };
     p.FillOutlined(barn, Hex(0xe0403a), kInk, kLine);
     p.Fill([](Vec2 _q) { return std::abs(P::Polygon(_q, {{-0.75f, 0.1f}, {0.0f, 0.75f}, {0.75f, 0.1f}})) - 0.04f; }, kWhite);
@@ -380,8 +379,8 @@ Image Farm() {
     return p.Finish();
 }
 
-Image Close() {
-    P p(256, 256);
+Image Close(int _pixels) {
+    P p(_pixels, _pixels);
     p.FillOutlined([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.85f); }, Hex(0xff4d4d), kInk, kLine);
     p.Fill([](Vec2 _q) {
         return P::Union(P::Segment(_q, {-0.35f, -0.35f}, {0.35f, 0.35f}, 0.1f), P::Segment(_q, {-0.35f, 0.35f}, {0.35f, -0.35f}, 0.1f));
@@ -389,24 +388,25 @@ Image Close() {
     return p.Finish();
 }
 
-Image SoftDot() {
-    P p(64, 64);
+Image SoftDot(int _pixels) {
+    P p(_pixels, _pixels);
     p.Glow([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.45f); }, kWhite, 0.5f);
     return p.Finish();
 }
 
-Image GlowStar() {
-    P p(128, 128);
+Image GlowStar(int _pixels) {
+    P p(_pixels, _pixels);
     p.Glow([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.08f); }, Hex(0xffffff, 0.7f), 0.6f);
     p.Fill([](Vec2 _q) { return P::Star(_q, {0, 0}, 0.95f, 0.16f, 4); }, kWhite);
     return p.Finish();
 }
 
-Image LightBeam() {
+// Twice as tall as wide: _pixels is the height.
+Image LightBeam(int _pixels) {
     // Brightest along the middle, fading to the sides and to the top.
     Image img;
-    img.width = 64;
-    img.height = 128;
+    img.width = std::max(1, _pixels / 2);
+    img.height = _pixels;
     img.rgba.resize(size_t(img.width) * img.height * 4);
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
@@ -421,46 +421,55 @@ Image LightBeam() {
     return img;
 }
 
+// A plain white square, for untextured quads.
+Image White(int _pixels) {
+    Image img;
+    img.width = img.height = _pixels;
+    img.rgba.assign(size_t(_pixels) * size_t(_pixels) * 4, 255);
+    return img;
+}
+
 struct Entry {
     std::string_view name;
-    Image (*draw)();
+    Image (*paint)(int _pixels);
+    int pixels;  // the longer side of the cached picture
 };
 
 const std::array<Entry, 28> kEntries{{
-    {"smoothie", &Smoothie},
-    {"icecream", &IceCream},
-    {"lock", &Lock},
-    {"build", &Build},
-    {"upgrade", &Upgrade},
-    {"bubble", &Bubble},
-    {"money", &Money},
-    {"cash", &Cash},
-    {"smile1", [] { return Smile(1); }},
-    {"smile2", [] { return Smile(2); }},
-    {"smile3", [] { return Smile(3); }},
-    {"joystickBase", &JoystickBase},
-    {"joystickKnob", &JoystickKnob},
-    {"roundedRect", &RoundedRect},
-    {"strawberry", &Strawberry},
-    {"raspberry", &Raspberry},
-    {"cherry", &Cherry},
-    {"plum", &Plum},
-    {"worker", &Worker},
-    {"speed", &Speed},
-    {"manipulator", &Manipulator},
-    {"container", &Container},
-    {"farm", &Farm},
-    {"close", &Close},
-    {"softDot", &SoftDot},
-    {"glowStar", &GlowStar},
-    {"lightBeam", &LightBeam},
-    {"white", [] {
-         Image i;
-         i.width = i.height = 4;
-         i.rgba.assign(64, 255);
-         return i;
-     }},
+    {"smoothie", &Smoothie, 256},
+    {"icecream", &IceCream, 256},
+    {"lock", &Lock, 256},
+    {"build", &Build, 256},
+    {"upgrade", &Upgrade, 256},
+    {"bubble", &Bubble, 256},
+    {"money", &Money, 256},
+    {"cash", &Cash, 256},
+    {"smile1", [](int _pixels) { return Smile(1, _pixels); }, 256},
+    {"smile2", [](int _pixels) { return Smile(2, _pixels); }, 256},
+    {"smile3", [](int _pixels) { return Smile(3, _pixels); }, 256},
+    {"joystickBase", &JoystickBase, 256},
+    {"joystickKnob", &JoystickKnob, 256},
+    {"roundedRect", &RoundedRect, 256},
+    {"strawberry", &Strawberry, 256},
+    {"raspberry", &Raspberry, 256},
+    {"cherry", &Cherry, 256},
+    {"plum", &Plum, 256},
+    {"worker", &Worker, 256},
+    {"speed", &Speed, 256},
+    {"manipulator", &Manipulator, 256},
+    {"container", &Container, 256},
+    {"farm", &Farm, 256},
+    {"close", &Close, 256},
+    {"softDot", &SoftDot, 64},
+    {"glowStar", &GlowStar, 128},
+    {"lightBeam", &LightBeam, 128},
+    {"white", &White, 4},
 }};
+
+const Entry* Find(std::string_view _name) {
+    auto it = std::find_if(kEntries.begin(), kEntries.end(), [&](const Entry& _e) { return _e.name == _name; });
+    return it == kEntries.end() ? nullptr : &*it;
+}
 
 }  // namespace
 
@@ -472,13 +481,17 @@ SpriteLibrary& SpriteLibrary::Global() {
 std::shared_ptr<const Image> SpriteLibrary::Get(std::string_view _name) {
     std::lock_guard lock(mutex);
     if (auto it = drawn.find(_name); it != drawn.end()) return it->second;
-    for (const Entry& e : kEntries) {
-        if (e.name != _name) continue;
-        auto image = std::make_shared<const Image>(e.draw());
-        drawn.emplace(std::string(_name), image);
-        return image;
-    }
-    return nullptr;
+    const Entry* e = Find(_name);
+    if (!e) return nullptr;
+    auto image = std::make_shared<const Image>(e->paint(e->pixels));
+    drawn.emplace(std::string(_name), image);
+    return image;
+}
+
+std::optional<Image> SpriteLibrary::Paint(std::string_view _name, int _pixels) {
+    const Entry* e = Find(_name);
+    if (!e || _pixels < 1) return std::nullopt;
+    return e->paint(_pixels);
 }
 
 std::vector<std::string_view> SpriteLibrary::Names() const {

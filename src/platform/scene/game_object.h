@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/component.h"
+#include "platform/scene/component_cast.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/transform.h"
 
@@ -47,14 +48,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && t->IsAlive()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && t->IsAlive()) out.push_back(t);
         return out;
     }
     // Depth first, this object first; includes inactive objects.

@@ -1,10 +1,10 @@
 #include "platform/data/json/field_json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "platform/core/shortest_number.h"
 #include "platform/scene/field_visitor.h"
 #include "platform/scene/game_object.h"
 
@@ -24,10 +24,7 @@ struct JsonFields final : FieldVisitor {
 Json FloatJson(float _value) {
     if (!std::isfinite(_value)) return nullptr;
     if (_value == 0.0f) return 0.0;  // no "-0.0"
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, _value);
-    if (ec != std::errc()) return static_cast<double>(_value);
-    return std::strtod(std::string(buffer, end).c_str(), nullptr);
+    return std::strtod(ShortestNumber(_value).c_str(), nullptr);
 }
 
 Json Vec3Json(const Vec3& _v) { return Json::array({FloatJson(_v.x), FloatJson(_v.y), FloatJson(_v.z)}); }
