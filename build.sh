@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Orchard Rush build script: ./build.sh deps | build | play [game args] | test | bench | soak [minutes] | fuzz SECONDS
+#                            | web | web serve [--lan]
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,17 +13,23 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# The web build's compiler, the node that runs its headless binary and the
+# browser tests, the browser, and what `apt-get source` needs for SDL2 and Bullet.
+WEB_PACKAGES=(emscripten nodejs chromium python3 python3-websockets dpkg-dev)
+
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-deps() {
+deps() {  # [package ...]: the desktop's packages, or those given
+  local wanted=("${PACKAGES[@]}")
+  if [ $# -gt 0 ]; then wanted=("$@"); fi
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
   done
   if [ ${#missing[@]} -eq 0 ]; then
-    echo "deps: every package is installed"
+    echo "deps: every package is installed${1:+ (web)}"
     return
   fi
   echo "deps: installing ${missing[*]}"
@@ -95,6 +102,20 @@ run_fuzz() {  # seconds per target
   done
 }
 
+# The web build in build-web: the libraries built for emscripten once
+# (web/deps.sh, cached in build-web/deps), then the game as a static site in
+# build-web/site and its headless binary build-web/orchard-headless.js.
+build_web() {
+  deps "${WEB_PACKAGES[@]}"
+  bash web/deps.sh
+  # The same emscripten cache as web/deps.sh, one that may be written to (Debian freezes its own).
+  export NODE_PATH=/usr/share/nodejs EM_CACHE="$PWD/build-web/deps/em-cache" EM_FROZEN_CACHE=
+  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DORCHARD_NATIVE_BIN="$PWD/build/bin/orchard" >/dev/null
+  cmake --build build-web -j "$JOBS"
+  echo "web: the site is in build-web/site (./build.sh web serve)"
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) deps; build ;;
@@ -109,6 +130,19 @@ case "${1:-}" in
     echo "== fuzzing (libFuzzer, 45 s per target)"
     build_fuzz
     run_fuzz 45
+    echo "== web build (WebAssembly): browser and node tests"
+    build_web
+    run_tests build-web
+    ;;
+  web)
+    case "${2:-}" in
+      "") build_web ;;
+      serve)
+        build_web
+        exec python3 web/serve.py build-web/site "${@:3}"
+        ;;
+      *) echo "usage: ./build.sh web [serve [--lan]]" >&2; exit 2 ;;
+    esac
     ;;
   fuzz)  # ./build.sh fuzz SECONDS: each libFuzzer target for SECONDS
     seconds=${2:-}
@@ -130,7 +164,7 @@ case "${1:-}" in
     echo "soak: the samples are in build/soak.csv"
     ;;
   *)
-    echo "usage: ./build.sh deps | build | play [game options] | test | bench | soak [minutes] | fuzz SECONDS" >&2
+    echo "usage: ./build.sh deps | build | play [game options] | test | bench | soak [minutes] | fuzz SECONDS | web [serve [--lan]]" >&2
     exit 2
     ;;
 esac
