@@ -33,6 +33,7 @@ struct AppOptions {
     // bought, at most `seconds` (kWholeGameLimit) of game time.
     bool untilBought = false;
     float dt = 1.0f / 60.0f;          // --dt D: frame duration of a headless run, seconds
+    double skipSeconds = 0.0;         // --skip S: game time a window run plays before its first frame
     std::string inputPath;            // --input FILE: scripted input timeline
     std::string dumpPath;             // --dump-state FILE
     std::vector<double> dumpTimes;    // --dump-at T1,T2,...: game times, ascending

@@ -111,13 +111,17 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "  orchard --validate-scene assets/scenes/farm.json\n"
         "  orchard --write-icon icon-192.png --icon-size 192");
 
-    std::string seed, seconds, dt, dumpAt, window, iconSize;
+    std::string seed, seconds, dt, skip, dumpAt, window, iconSize;
     bool headless = false;
     app.add_option("--scene", _options.scenePath, "Scene file to play instead of the built-in farm.json")->type_name("FILE");
     app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)")->type_name("N");
     app.add_flag("--headless", headless, "Run without a window at a fixed frame duration, as fast as possible, then print a summary");
     app.add_option("--seconds", seconds, "Game time to run, seconds (headless and screenshot runs)")->type_name("S");
     app.add_option("--dt", dt, "Frame duration of a headless run, seconds (default 1/60)")->type_name("D");
+    app.add_option("--skip", skip,
+                   "Window runs: play this much game time at once, in frames of 1/60 s, before the first frame is shown "
+                   "(with --autopilot: a later farm to look at)")
+        ->type_name("S");
     app.add_option("--input", _options.inputPath, "Scripted input timeline (JSON events of joystick directions and button presses)")->type_name("FILE");
     app.add_option("--dump-state", _options.dumpPath, "Write JSON snapshots of every object and field at the --dump-at times")->type_name("FILE");
     app.add_option("--dump-at", dumpAt, "Game times of the snapshots, seconds, comma-separated")->type_name("T1,T2,...");
@@ -189,6 +193,10 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
                                "everything is bought)");
             _options.untilBought = true;
             _options.seconds = kWholeGameLimit;
+        }
+        if (!skip.empty()) {
+            if (headless || validate || screenshot) throw BadValue("--skip applies to window runs");
+            _options.skipSeconds = Seconds("--skip", skip, "seconds of game time from 0 to 1000000");
         }
         if (!dt.empty()) {
             if (!headless) throw BadValue("--dt applies to --headless runs");

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <cstdlib>
@@ -125,8 +126,10 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     RunBeside(
         [&] {
             opened = session.Open(_options, errors);
-            report.Lap(report.load);
             if (!opened) return;
+            // --skip: the game played ahead, as a headless run would play it.
+            for (long n = std::lround(_options.skipSeconds * 60.0); n > 0; --n) session.Frame(1.0f / 60.0f);
+            report.Lap(report.load);
             ScreenUi& ui = session.GetScene().System<ScreenUi>();
             fontFound = ui.CheckFont(fontError);
             ui.SetScreenSize({float(wo.width), float(wo.height)});

@@ -163,5 +163,31 @@ TEST(WindowSessionTest, ABrokenInvariantFailsTheWindowRun) {
     std::remove(file.c_str());
 }
 
+// --skip plays the autopilot's game ahead before the window shows it, the
+// same game as a headless run of that length.
+TEST(WindowSessionTest, SkippingAheadPlaysTheHeadlessGame) {
+    const std::string live = Temp("skip-live.txt"), headless = Temp("skip-headless.txt");
+    AppOptions o;
+    o.autopilot = true;
+    o.skipSeconds = 60.0;
+    o.windowWidth = 270;
+    o.windowHeight = 480;
+    o.hashLogPath = live;
+    uint64_t firstShown = 0;
+    ASSERT_EQ(RunWindowed(o, [&](uint64_t _frame) {
+        if (firstShown == 0) firstShown = _frame;
+        return false;
+    }), 0);
+    EXPECT_EQ(firstShown, 3600u) << "a minute of frames before the first one shown";
+    const char* bin = std::getenv("ORCHARD_BIN");
+    const std::string command = std::string(bin ? bin : "build/bin/orchard") +
+                                " --headless --autopilot --seconds 60 --hash-log " + headless + " > " + Temp("skip-out.txt") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<std::string> a = HashLines(live), b = HashLines(headless);
+    ASSERT_GE(a.size(), 3601u);
+    ASSERT_GE(b.size(), 3601u);
+    EXPECT_EQ(a[3600], b[3600]);
+}
+
 }  // namespace
 }  // namespace orchard::test
