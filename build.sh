@@ -154,7 +154,14 @@ case "${1:-}" in
     build_fuzz
     run_fuzz "$seconds"
     ;;
-  bench) deps; build; ./build/bin/orchard_bench "${@:2}" ;;
+  bench)
+    deps
+    build
+    ./build/bin/orchard_bench "${@:2}"
+    echo "== web build: simulation speed, download size, the page in headless Chromium"
+    build_web
+    /usr/bin/python3 bench/web/web_bench.py
+    ;;
   soak)
     # An hour of game time (or the minutes given) of the autopilot, headless:
     # memory and object counts each game minute, judged by SoakSampler's rule.

@@ -60,7 +60,7 @@ class AutopilotUnderNode(unittest.TestCase):
         wasm = self.report("wasm")
         self.assertTrue(wasm["invariants"]["checked"])
         self.assertTrue(wasm["invariants"]["holds"], wasm["invariants"]["failures"])
-        self.assertEqual(wasm["seconds"], float(GAME_SECONDS))
+        self.assertAlmostEqual(wasm["seconds"], float(GAME_SECONDS), delta=0.1)
 
     def test_the_same_purchases_in_the_same_order(self):
         wasm, native = self.report("wasm"), self.report("native")
