@@ -109,7 +109,7 @@ build_web() {
   deps "${WEB_PACKAGES[@]}"
   bash web/deps.sh
   # The same emscripten cache as web/deps.sh, one that may be written to (Debian freezes its own).
-  export NODE_PATH=/usr/share/nodejs EM_CACHE="$PWD/build-web/deps/em-cache" EM_FROZEN_CACHE=
+  export NODE_PATH=/usr/share/nodejs EM_CACHE="$PWD/build-web/deps/em-cache" EM_FROZEN_CACHE= EMSDK_PYTHON=/usr/bin/python3
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DORCHARD_NATIVE_BIN="$PWD/build/bin/orchard" >/dev/null
   cmake --build build-web -j "$JOBS"

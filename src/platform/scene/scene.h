@@ -161,7 +161,8 @@ const std::vector<Component*>& Scene::SearchType(bool _includeInactive) const {
         search.found.clear();
         for (GameObject* o : objects) {
             if (!o->IsAlive() || (!_includeInactive && !o->ActiveInHierarchy())) continue;
-            for (T* t : o->GetComponents<T>()) search.found.push_back(t);
+            for (const auto& c : o->Components())
+                if (T* t = ComponentCast<T>(c.get()); t && t->IsAlive()) search.found.push_back(t);
         }
         search.stamp = StructureStamp();
     }
