@@ -108,8 +108,9 @@ run_fuzz() {  # seconds per target
 build_web() {
   deps "${WEB_PACKAGES[@]}"
   bash web/deps.sh
-  # The same emscripten cache as web/deps.sh, one that may be written to (Debian freezes its own).
-  export NODE_PATH=/usr/share/nodejs EM_CACHE="$PWD/build-web/deps/em-cache" EM_FROZEN_CACHE= EMSDK_PYTHON=/usr/bin/python3
+  # Debian's emcc on Debian's python (a version manager's python3 first on PATH costs
+  # a quarter second a call), with its JavaScript tools' modules from Debian's node packages.
+  export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DORCHARD_NATIVE_BIN="$PWD/build/bin/orchard" >/dev/null
   cmake --build build-web -j "$JOBS"

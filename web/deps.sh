@@ -15,10 +15,8 @@ WEB_DEPS=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-web/deps
 export EMSDK_PYTHON=/usr/bin/python3
 # Debian's emcc runs its JavaScript tools with modules from Debian's node packages.
 export NODE_PATH=/usr/share/nodejs
-# A cache of our own, kept with the build: Debian's is prebuilt under /usr and frozen by
-# its config. An empty EM_FROZEN_CACHE lifts that for ours ("0" would still freeze it).
-export EM_CACHE=$WEB_DEPS/em-cache
-export EM_FROZEN_CACHE=
+# Emscripten's C and C++ runtime comes prebuilt in Debian's package (its cache under
+# /usr/share/emscripten, frozen by its config), with every variant the game links.
 
 if [[ ${BASH_SOURCE[0]} != "$0" ]]; then
   # Sourced: build in a child shell, so that strict mode and exits stay out of the caller.
@@ -49,9 +47,6 @@ APT=$WEB_DEPS/apt
 JOBS=$(nproc 2>/dev/null || echo 2)
 # Part of every stamp: a different emscripten rebuilds everything.
 EMSCRIPTEN=emscripten-$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || echo unknown)
-# Runtime variants the game links: WebGL2 only, as its renderer speaks GLES 3.0, and
-# WebAssembly's own exceptions (cmake/WebDependencies.cmake).
-WARM_FLAGS=(-O2 -fwasm-exceptions -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
 say() { echo "web deps: $*"; }
 die() { echo "web deps: $*" >&2; exit 1; }
@@ -87,20 +82,6 @@ fresh() {  # name, stamp text: is that build already done?
 
 stamp() {  # name, stamp text
   echo "$2" >"$STAMPS/$1"
-}
-
-# Emscripten builds its C and C++ runtime into the cache on first use: do it here, once,
-# so that the libraries' and the game's build times tell only of their own code.
-warm_cache() {
-  local text="$EMSCRIPTEN ${WARM_FLAGS[*]}" start=$SECONDS tmp
-  fresh em-cache "$text" && [[ -f $EM_CACHE/sysroot_install.stamp ]] && return
-  say "building emscripten's system libraries into $EM_CACHE (a minute or so)"
-  tmp=$(mktemp -d /tmp/web-deps-warm.XXXXXX)
-  printf '#include <cstdio>\n#include <string>\nint main() { std::puts(std::string("warm").c_str()); }\n' >"$tmp/warm.cpp"
-  run em-cache em++ -std=c++20 "${WARM_FLAGS[@]}" "$tmp/warm.cpp" -o "$tmp/warm.js"
-  rm -rf "$tmp"
-  stamp em-cache "$text"
-  say "emscripten's system libraries ready ($(since "$start"))"
 }
 
 # Header-only libraries, linked one by one from Debian's packages: putting /usr/include
@@ -255,7 +236,6 @@ build_recast() {
 check_tools
 mkdir -p "$WEB_DEPS/src" "$LOGS" "$STAMPS"
 link_headers
-warm_cache
 fetch_sources
 build_sdl2
 build_bullet
