@@ -7,6 +7,7 @@
 #include "game/ui/ui_handler.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "platform/ui/text.h"
 
 namespace orchard {
 
@@ -31,6 +32,9 @@ void UpgradeScript::OnStart() {
 }
 
 void UpgradeScript::CheckUnlocked() {
+    // At the top the label still follows the price, but a price that can never
+    // be paid is not shown.
+    if (Text* label = capacityText.Get()) label->SetEnabled(IsUnlocked());
     if (!lockSprite) return;
     lockSprite->SetActive(level >= maxLevel);
     if (buildSprite) buildSprite->SetActive(level < maxLevel);

@@ -22,7 +22,8 @@ public:
     // The upgrade: the machine rises one level and bounces; the next price follows.
     void BuildTool(GameObject& _player) override;
 
-    // Lock picture exactly at the top level, buy picture below it.
+    // Lock picture exactly at the top level, buy picture below it; the price
+    // label is shown only below the top level.
     void CheckUnlocked();
     // Activates the zone's object exactly when _level equals minLevel (for scene events).
     void CheckActivity(int32_t _level);

@@ -19,6 +19,12 @@ bool ContainerScript::HasSlices() const { return !slices.empty(); }
 
 int32_t ContainerScript::SliceCount() const { return static_cast<int32_t>(slices.size()); }
 
+SliceScript* ContainerScript::Newest() const {
+    for (auto it = slices.rbegin(); it != slices.rend(); ++it)
+        if (SliceScript* s = it->Get()) return s;
+    return nullptr;
+}
+
 void ContainerScript::AddSlice(SliceScript& _slice) {
     Ref<SliceScript> ref(_slice);
     if (std::find(slices.begin(), slices.end(), ref) != slices.end()) return;

@@ -20,6 +20,9 @@ public:
     GameObject* GetTarget() const;
     bool HasSlices() const;
     int32_t SliceCount() const;
+    // The most recently arrived slice still in the scene (the next one handed
+    // over), null when none is held.
+    SliceScript* Newest() const;
     // Appends a slice that is not held yet and refreshes the player's counter;
     // a slice already held changes nothing.
     void AddSlice(SliceScript& _slice);

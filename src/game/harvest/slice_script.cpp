@@ -14,6 +14,7 @@ void SliceScript::Fields(FieldVisitor& _v) {
     _v.Data("picked", picked);
     _v.State("container", container);
     _v.Data("color", color);
+    _v.Data("sprite", sprite);
     _v.State("RB", RB);
     _v.State("BC", BC);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/color.h"
 #include "platform/scene/behaviour.h"
 
@@ -29,6 +31,7 @@ public:
     // Scene data.
     bool picked = false;         // reached the container; never cleared
     Color color = Color::White();  // juice colour, mixed by the blender
+    std::string sprite;            // its fruit's picture on the slice counter; empty for none
     // Run-time state.
     Ref<ContainerScript> container;  // kept after the slice has left it
     Ref<Rigidbody> RB;               // own body, found at creation

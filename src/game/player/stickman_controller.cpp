@@ -8,9 +8,11 @@
 #include "game/core/item_state.h"
 #include "game/core/scene_names.h"
 #include "game/harvest/container_script.h"
+#include "game/harvest/slice_script.h"
 #include "game/processing/blender_script.h"
 #include "game/processing/smoothie_script.h"
 #include "game/sales/stall_script.h"
+#include "game/ui/counter_icon.h"
 #include "platform/animation/animator.h"
 #include "platform/core/quat.h"
 #include "platform/physics/collider.h"
@@ -61,6 +63,9 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.Data("coinText", coinText);
     _v.Data("slicesText", slicesText);
     _v.Data("itemCounter", itemCounter);
+    _v.Data("sliceIcon", sliceIcon);
+    _v.Data("itemIcon", itemIcon);
+    _v.Data("itemSprites", itemSprites);
     _v.Data("container", container);
     _v.State("items", items);
     _v.Data("offsetY", offsetY);
@@ -160,6 +165,11 @@ void StickmanController::RefreshCoinText() {
 // ---- carried products ----
 
 void StickmanController::PickItem(SmoothieScript& _item) {
+    StackItem(_item);
+    RefreshItemIcon();
+}
+
+void StickmanController::StackItem(SmoothieScript& _item) {
     const int k = static_cast<int>(items.size());
     const Vec3 offset{0.0f, offsetY * static_cast<float>(k % kColumnHeight),
                       offsetZ * static_cast<float>(k / kColumnHeight)};
@@ -189,8 +199,9 @@ void StickmanController::RemoveResources(ItemType _type, GameObject& _target) {
     std::vector<Ref<SmoothieScript>> remaining = items;
     items.clear();
     for (const Ref<SmoothieScript>& r : remaining)
-        if (SmoothieScript* item = r.Get()) PickItem(*item);
+        if (SmoothieScript* item = r.Get()) StackItem(*item);
     RefreshItemCounter();
+    RefreshItemIcon();
 }
 
 bool StickmanController::EnoughLimit() const { return static_cast<int32_t>(items.size()) < maxSmoothies; }
@@ -199,10 +210,30 @@ void StickmanController::RefreshItemCounter() {
     if (Text* label = itemCounter.Get()) label->SetText(Counter(items.size(), maxSmoothies));
 }
 
+void StickmanController::RefreshItemIcon() {
+    CounterIcon* icon = itemIcon.Get();
+    if (!icon) return;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const SmoothieScript* top = it->Get();
+        if (!top) continue;
+        const auto kind = static_cast<size_t>(top->itemType);
+        if (kind < itemSprites.size()) icon->Show(itemSprites[kind]);
+        return;
+    }
+}
+
 // ---- slices ----
 
 void StickmanController::UpdateSliceCount(int32_t _amount) {
     if (Text* label = slicesText.Get()) label->SetText(std::to_string(_amount) + "/" + std::to_string(maxSlices));
+    RefreshSliceIcon();
+}
+
+void StickmanController::RefreshSliceIcon() {
+    CounterIcon* icon = sliceIcon.Get();
+    const ContainerScript* box = container.Get();
+    if (!icon || !box) return;
+    if (const SliceScript* newest = box->Newest()) icon->Show(newest->sprite);
 }
 
 // Without a container the vehicle has no room and holds nothing.

@@ -15,6 +15,7 @@ namespace orchard {
 class Animator;
 class BlenderScript;
 class ContainerScript;
+class CounterIcon;
 class Rigidbody;
 class SmoothieScript;
 class Text;
@@ -82,6 +83,9 @@ public:
     Ref<Text> coinText;
     Ref<Text> slicesText;
     Ref<Text> itemCounter;
+    Ref<CounterIcon> sliceIcon;             // slice counter's picture: the newest slice's fruit
+    Ref<CounterIcon> itemIcon;              // product counter's picture: the top product's kind
+    std::vector<std::string> itemSprites;   // product pictures by ItemType value
     Ref<ContainerScript> container;
     std::vector<Ref<SmoothieScript>> items;  // state: the carried stack, bottom first
     float offsetY = 0.0f;                    // units between products of a column
@@ -99,6 +103,11 @@ private:
     Routine MoneyAdder(int32_t _amount);
     void RefreshCoinText();
     void RefreshItemCounter();
+    // The counters' pictures follow what is on board; with nothing on board they keep the last one.
+    void RefreshItemIcon();
+    void RefreshSliceIcon();
+    // PickItem without the picture: the re-stack of RemoveResources shows the final top only.
+    void StackItem(SmoothieScript& _item);
     // The machine under a "Stock" zone: the BlenderScript on the zone's parent.
     static BlenderScript* MachineOf(Collider& _zone);
 };

@@ -3,6 +3,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/fit_to_text.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
@@ -16,6 +17,7 @@ void RegisterScreenUiComponents(ComponentRegistry& _registry) {
     _registry.Add<Text>("Text");
     _registry.Add<UiImage>("UiImage");
     _registry.Add<CanvasGroup>("CanvasGroup");
+    _registry.Add<FitToText>("FitToText");
     _registry.Add<Button>("Button");
     _registry.Add<VirtualJoystick>("VirtualJoystick");
 }

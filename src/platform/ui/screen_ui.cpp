@@ -64,8 +64,19 @@ Vec2 ScreenUi::ScreenSize() const {
 }
 
 const UiLayout& ScreenUi::Layout() {
-    layout.Build(*scene, ScreenSize());
+    BuildLayout();
     return layout;
+}
+
+void ScreenUi::BuildLayout() {
+    layout.Build(*scene, ScreenSize(), [this](const Text& _label) { return PaintedWidth(_label); });
+}
+
+float ScreenUi::PaintedWidth(const Text& _label) {
+    TextPainter* p = Painter(_label.bold);
+    if (!p) return 0.0f;
+    const bool outlined = _label.outlineColor.a > 0.0f && _label.outlineWidth > 0.0f;
+    return p->Measure(_label.text, _label.fontSize).x + (outlined ? 2.0f * _label.outlineWidth * _label.fontSize : 0.0f);
 }
 
 Canvas* ScreenUi::MainCanvas() {
@@ -224,7 +235,7 @@ Vec2 ScreenUi::MeasureText(std::string_view _text, float _fontSize, bool _bold) 
 
 void ScreenUi::BuildDrawList(CanvasDrawList& _out) {
     _out.quads.clear();
-    layout.Build(*scene, ScreenSize());
+    BuildLayout();
     _out.canvasSize = layout.MainCanvasSize();
     DrawWorldLabels(_out);
     for (const UiNode& n : layout.Nodes()) DrawNode(_out, n);

@@ -23,6 +23,7 @@ class Canvas;
 class FontAtlas;
 class InputSource;
 class Scene;
+class Text;
 class VirtualJoystick;
 
 // The screen UI of a scene: lays out the canvases for the window, routes
@@ -58,8 +59,11 @@ public:
     // The UI of this frame, back to front: labels of the world (farthest
     // first), then each canvas in order, then the joystick while dragged.
     void BuildDrawList(CanvasDrawList& _out);
-    // The layout for the current window (rebuilt by this call).
+    // The layout for the current window (rebuilt by this call). FitToText
+    // elements widen to their labels, which loads the font on first use.
     const UiLayout& Layout();
+    // Painted width of _label in canvas units, outline included; 0 without a font.
+    float PaintedWidth(const Text& _label);
 
     // The main canvas (see FindMainCanvas), remembered between calls.
     Canvas* MainCanvas();
@@ -93,6 +97,7 @@ public:
     void SetPressListener(std::function<void(Button& _button)> _listener) { pressListener = std::move(_listener); }
 
 private:
+    void BuildLayout();
     VirtualJoystick* ActiveJoystick();
     void UpdateJoystick();
     void DrawNode(CanvasDrawList& _out, const UiNode& _node);

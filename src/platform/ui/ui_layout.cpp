@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/fit_to_text.h"
 #include "platform/ui/rect_transform.h"
 
 namespace orchard {
@@ -44,7 +45,7 @@ Canvas* FindMainCanvas(const Scene& _scene) {
     return nullptr;
 }
 
-void UiLayout::Build(const Scene& _scene, Vec2 _screen) {
+void UiLayout::Build(const Scene& _scene, Vec2 _screen, const TextWidth& _textWidth) {
     nodes.clear();
     screen = _screen;
     std::vector<Canvas*> roots;
@@ -74,11 +75,11 @@ void UiLayout::Build(const Scene& _scene, Vec2 _screen) {
         int index = static_cast<int>(nodes.size());
         nodes.push_back(n);
         for (Transform* child : c->GetTransform().Children())
-            if (child->Owner().IsAlive()) Walk(child->Owner(), index, n.alpha);
+            if (child->Owner().IsAlive()) Walk(child->Owner(), index, n.alpha, _textWidth);
     }
 }
 
-void UiLayout::Walk(GameObject& _object, int _parent, float _alpha) {
+void UiLayout::Walk(GameObject& _object, int _parent, float _alpha, const TextWidth& _textWidth) {
     if (!_object.ActiveSelf()) return;
     // Copy what is needed: pushing nodes may move the vector.
     const Affine2 parentToCanvas = nodes[_parent].toCanvas;
@@ -92,6 +93,12 @@ void UiLayout::Walk(GameObject& _object, int _parent, float _alpha) {
         size = {rt->stretchWidth ? pSize.x + rt->size.x : rt->size.x,
                 rt->stretchHeight ? pSize.y + rt->size.y : rt->size.y};
     }
+    if (_textWidth)
+        for (FitToText* fit : _object.GetComponents<FitToText>()) {
+            const Text* label = fit->label.Get();
+            if (!fit->Enabled() || !label || label->GetText().empty()) continue;
+            size.x = std::max(size.x, _textWidth(*label) + fit->margin);
+        }
     const Transform& t = _object.GetTransform();
     Vec3 offset = t.LocalPosition();
     Vec3 scale = t.LocalScale();
@@ -109,7 +116,7 @@ void UiLayout::Walk(GameObject& _object, int _parent, float _alpha) {
     int index = static_cast<int>(nodes.size());
     nodes.push_back(n);
     for (Transform* child : _object.GetTransform().Children())
-        if (child->Owner().IsAlive()) Walk(child->Owner(), index, n.alpha);
+        if (child->Owner().IsAlive()) Walk(child->Owner(), index, n.alpha, _textWidth);
 }
 
 int UiLayout::Find(const GameObject& _object) const {

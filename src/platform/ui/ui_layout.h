@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@ class Button;
 class Canvas;
 class GameObject;
 class Scene;
+class Text;
 
 // One screen element placed for the current window.
 struct UiNode {
@@ -32,8 +34,12 @@ struct UiNode {
 class UiLayout {
 public:
     static constexpr std::string_view kMainCanvasName = "MainUI";
+    // Painted width of a label in canvas units, outline included, as it is
+    // drawn at its font size; what FitToText elements widen to.
+    using TextWidth = std::function<float(const Text& _label)>;
 
-    void Build(const Scene& _scene, Vec2 _screen);
+    // Without _textWidth (no font) FitToText elements keep their RectTransform width.
+    void Build(const Scene& _scene, Vec2 _screen, const TextWidth& _textWidth = {});
 
     const std::vector<UiNode>& Nodes() const { return nodes; }
     // Index of _object's node, -1 when it is not laid out (inactive, not under a canvas).
@@ -52,7 +58,7 @@ public:
     bool Contains(int _index, Vec2 _canvasPoint) const;
 
 private:
-    void Walk(GameObject& _object, int _parent, float _alpha);
+    void Walk(GameObject& _object, int _parent, float _alpha, const TextWidth& _textWidth);
 
     std::vector<UiNode> nodes;
     Canvas* main = nullptr;

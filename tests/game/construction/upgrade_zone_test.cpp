@@ -157,6 +157,47 @@ TEST_F(UpgradeZoneTest, MovingInsideTakesNothing) {
     EXPECT_EQ(zone.capacity, 0);
 }
 
+struct LabelCase {
+    int32_t startLevel;
+    int32_t maxLevel;
+    int32_t bought;        // upgrades paid for in the zone
+    int32_t coins;         // exactly their prices, so standing on takes nothing
+    bool shown;            // the price label is drawn
+    const char* text;      // and reads, drawn or not
+};
+
+void PrintTo(const LabelCase& _c, std::ostream* _os) {
+    *_os << "level " << _c.startLevel << " of " << _c.maxLevel << ", " << _c.bought << " bought";
+}
+
+class UpgradeZoneLabelTest : public UpgradeZoneTest, public ::testing::WithParamInterface<LabelCase> {};
+
+// Below the top the label asks for the next price; at the top it is refreshed
+// (the price list's end gives 250) but hidden, beside the lock picture.
+TEST_P(UpgradeZoneLabelTest, ThePriceIsShownOnlyWhileTheZoneSells) {
+    const LabelCase c = GetParam();
+    UpgradeScript& zone = MakeUpgradeZone("Upgrade", {0, 0, 0}, {0, 0, 6}, 100, {100, 300}, c.maxLevel);
+    zone.level = c.startLevel;
+    player->coins = c.coins;
+    Place({0, 0, 0});
+    Start();
+    if (c.bought > 0) {
+        ASSERT_GT(StepUntilLevel(zone, c.startLevel + c.bought), 0);
+    }
+    Step(1.0f, kStep);
+    EXPECT_EQ(player->coins, 0);
+    EXPECT_EQ(zone.level, c.startLevel + c.bought);
+    EXPECT_EQ(zone.capacityText->Enabled(), c.shown);
+    EXPECT_EQ(Label(zone), c.text);
+    EXPECT_EQ(zone.lockSprite->ActiveSelf(), !c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UpgradeZoneLabelTest,
+                         ::testing::Values(LabelCase{0, 2, 0, 0, true, "100$"}, LabelCase{0, 2, 1, 100, true, "300$"},
+                                           LabelCase{0, 2, 2, 400, false, "250$"},
+                                           LabelCase{0, 1, 1, 100, false, "300$"},
+                                           LabelCase{2, 2, 0, 0, false, "100$"}));
+
 struct ActivityCase {
     int32_t minLevel;
     int32_t argument;

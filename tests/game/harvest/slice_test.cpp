@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/harvest_world.h"
+#include "game/ui/counter_icon.h"
 #include "platform/physics/collision.h"
+#include "platform/ui/ui_image.h"
+#include "support/harvest_world.h"
 
 namespace orchard::test {
 namespace {
@@ -260,6 +262,42 @@ TEST_F(SliceTest, FreezeAndUnfreeze) {
     EXPECT_FALSE(s.RB->IsKinematic());
     EXPECT_TRUE(s.BC->Enabled());
     EXPECT_EQ(s.RB->Velocity(), Vec3::Zero());
+}
+
+struct SliceIconStep {
+    const char* fruit;  // slices of this fruit arrive; nullptr: slices go to the machine
+    int count;
+    const char* shown;  // the slice counter's picture then
+};
+
+// The slice counter's picture is the fruit of the newest slice on board, the
+// next one to be handed over; with none on board it keeps the last fruit.
+TEST_F(SliceTest, TheCounterPictureShowsTheFruitOnBoard) {
+    GameObject& iconObject = scene->CreateObject("SliceIcon");
+    UiImage& image = iconObject.AddComponent<UiImage>();
+    image.sprite = "strawberry";
+    player->sliceIcon = iconObject.AddComponent<CounterIcon>();
+    BlenderScript& blender = MakeMachine<BlenderScript>({8, 0, 4}, 30);
+    blender.maxAmount = 100;
+    GameObject& cherry = MakeSliceTemplate("Cherry", Color{0.8f, 0, 0.1f, 1}, 0, false);
+    cherry.GetComponent<SliceScript>()->sprite = "cherry";
+    GameObject& plum = MakeSliceTemplate("Plum", Color{0.5f, 0, 0.6f, 1}, 0, false);
+    plum.GetComponent<SliceScript>()->sprite = "plum";
+    Start();
+    const SliceIconStep steps[] = {{"cherry", 3, "cherry"}, {"plum", 2, "plum"},    {nullptr, 1, "plum"},
+                                   {nullptr, 1, "cherry"},  {"plum", 1, "plum"},    {nullptr, 3, "cherry"},
+                                   {nullptr, 1, "cherry"},  {"unnamed", 1, "cherry"}};
+    for (const SliceIconStep& step : steps) {
+        if (!step.fruit) {
+            EXPECT_EQ(HandOver(blender, step.count), step.count);
+        } else {
+            GameObject& kind = std::string(step.fruit) == "cherry" ? cherry
+                               : std::string(step.fruit) == "plum" ? plum
+                                                                   : *floating;  // a slice without a picture
+            FillContainer(kind, step.count);
+        }
+        EXPECT_EQ(image.sprite, step.shown) << (step.fruit ? step.fruit : "handed over") << " " << step.count;
+    }
 }
 
 }  // namespace

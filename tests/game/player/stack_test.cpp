@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "game/processing/smoothie_script.h"
 #include "game/sales/stall_script.h"
+#include "game/ui/counter_icon.h"
+#include "platform/ui/ui_image.h"
 #include "support/player_world.h"
 
 namespace orchard::test {
@@ -138,6 +141,60 @@ INSTANTIATE_TEST_SUITE_P(
                       RestackCase{"EmptyStack", {}, {S}, -1},
                       RestackCase{"MiddleOfAColumnOfEleven", {S, S, S, S, S, I, S, S, S, S, S}, {I}, 5}),
     [](const ::testing::TestParamInfo<RestackCase>& _info) { return std::string(_info.param.name); });
+
+struct IconCase {
+    const char* name;
+    std::vector<ItemType> stack;  // bottom first
+    ItemType sold;                // the kind that a stall takes one of
+    const char* carried;          // the counter's picture after picking the stack up
+    const char* left;             // and after the hand-over
+    bool pops;                    // whether the hand-over changes the picture
+};
+
+void PrintTo(const IconCase& _c, std::ostream* _os) { *_os << _c.name; }
+
+// The product counter's picture shows the kind of the top product and pops only when it changes.
+class ItemIconTest : public StackTest, public ::testing::WithParamInterface<IconCase> {
+protected:
+    ItemIconTest() {
+        GameObject& o = scene->CreateObject("ItemIcon");
+        image = &o.AddComponent<UiImage>();
+        image->sprite = "smoothie";  // as the scene draws it before anything is carried
+        player->itemIcon = o.AddComponent<CounterIcon>();
+        player->itemSprites = {"smoothie", "icecream"};
+        Start();
+    }
+    float Scale() const { return image->GetTransform().LocalScale().x; }
+
+    UiImage* image = nullptr;
+};
+
+TEST_P(ItemIconTest, ThePictureFollowsTheTopProduct) {
+    const IconCase& c = GetParam();
+    for (ItemType t : c.stack) player->PickItem(MakeProduct(t));
+    EXPECT_EQ(image->sprite, c.carried);
+    Step(0.5f);  // the pops of the pick-ups are over
+    StallScript& stall = MakeStall({c.sold});
+    player->RemoveResources(c.sold, stall.Owner());
+    ASSERT_EQ(stall.items.size(), 1u);
+    EXPECT_EQ(image->sprite, c.left);
+    float peak = Scale();
+    for (int i = 0; i < 20; ++i) {
+        scene->Frame(1.0f / 60.0f);
+        peak = std::max(peak, Scale());
+    }
+    EXPECT_EQ(peak > 1.01f, c.pops) << "peak scale " << peak;
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, ItemIconTest,
+    ::testing::Values(IconCase{"BottomSmoothieGoesIceCreamStaysOnTop", {S, I}, S, "icecream", "icecream", false},
+                      IconCase{"TopSmoothieGoesIceCreamComesUp", {I, S}, S, "smoothie", "icecream", true},
+                      IconCase{"TheReStackDoesNotFlicker", {S, I, S, I}, S, "icecream", "icecream", false},
+                      IconCase{"TheLastGoesAndThePictureStays", {I}, I, "icecream", "icecream", false},
+                      IconCase{"IceCreamGoesSmoothieComesUp", {S, S, I}, I, "icecream", "smoothie", true}),
+    [](const ::testing::TestParamInfo<IconCase>& _info) { return std::string(_info.param.name); });
 
 TEST_F(StackTest, AFullStallOrATargetWithoutStallTakesNothing) {
     auto carried = Carry({S, I});

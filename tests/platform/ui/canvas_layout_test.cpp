@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/fit_to_text.h"
+#include "platform/ui/text.h"
 #include "ui_test_scene.h"
 
 namespace orchard::test {
@@ -195,6 +198,52 @@ TEST_F(CanvasLayout, PicturesUseTheSpriteAndFallBackToPlainOrRoundedQuads) {
     Bounds corner;
     corner.Add(list.quads[2]);
     ExpectNear(corner.Size(), {40, 40}, 1e-3f, "corner piece");
+}
+
+struct FitCase {
+    const char* name;
+    std::string text;
+    bool enabled;
+    bool measured;     // the layout has a font to measure with
+    float width;       // of the pill that follows
+};
+
+// A pill anchored at its right edge (as the product counter is) that widens to
+// its label: 10 canvas units a character, 100 of margin, 300 at least. Its
+// child spans what the pill leaves beside a 100-unit picture.
+TEST_F(CanvasLayout, AFitToTextElementWidensToItsLabelAndItsChildrenFollow) {
+    GameObject& pill = Element("Pill", nullptr, {300, 110}, {1, 1}, {1, 1}, {-36, -210});
+    GameObject& labelObject = Element("Label", &pill, {-100, 100}, {1, 0.5f}, {1, 0.5f});
+    labelObject.GetComponent<RectTransform>()->stretchWidth = true;
+    Text& label = labelObject.AddComponent<Text>();
+    FitToText& fit = pill.AddComponent<FitToText>();
+    fit.label = label;
+    fit.margin = 100;
+    const UiLayout::TextWidth tenEach = [](const Text& _t) { return 10.0f * static_cast<float>(_t.text.size()); };
+
+    const FitCase cases[] = {
+        {"short text keeps the least width", "0/5", true, true, 300},
+        {"exactly the least width", "12345678901234567890", true, true, 300},
+        {"long text widens", "2147483647$ and more", true, true, 300},
+        {"longer text widens", "2147483647$ and more and more", true, true, 390},
+        {"empty text", "", true, true, 300},
+        {"switched off", "2147483647$ and more and more", false, true, 300},
+        {"no font", "2147483647$ and more and more", true, false, 300},
+    };
+    for (const FitCase& c : cases) {
+        label.text = c.text;
+        fit.SetEnabled(c.enabled);
+        UiLayout layout;
+        layout.Build(*scene, {1080, 1920}, c.measured ? tenEach : UiLayout::TextWidth{});
+        const UiNode& p = layout.Nodes()[static_cast<size_t>(layout.Find(pill))];
+        const UiNode& l = layout.Nodes()[static_cast<size_t>(layout.Find(labelObject))];
+        const Vec2 pMin = p.toCanvas.Apply(p.rectMin), pMax = p.toCanvas.Apply(p.rectMax);
+        const Vec2 lMin = l.toCanvas.Apply(l.rectMin), lMax = l.toCanvas.Apply(l.rectMax);
+        EXPECT_NEAR(pMax.x - pMin.x, c.width, 1e-3f) << c.name;
+        EXPECT_NEAR(pMax.x, 540.0f - 36.0f, 1e-3f) << c.name << ": the anchored edge stays";
+        EXPECT_NEAR(pMax.y - pMin.y, 110.0f, 1e-3f) << c.name << ": the height stays";
+        EXPECT_NEAR(lMax.x - lMin.x, c.width - 100.0f, 1e-3f) << c.name << ": the label spans the room beside the picture";
+    }
 }
 
 }  // namespace
