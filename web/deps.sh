@@ -233,10 +233,34 @@ build_recast() {
   say "Recast/Detour ${RECAST_VERSION%+*} built ($(since "$start"))"
 }
 
+# The built libraries are also kept outside the work tree, so that a fresh clone on the
+# same machine (CI's) takes them instead of building again. A change to this script or
+# to emscripten makes a new key.
+MACHINE_CACHE=${ORCHARD_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orchard-rush/web-deps}
+MACHINE_CACHE=$MACHINE_CACHE/$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-16)-$EMSCRIPTEN
+
+restore_from_machine_cache() {
+  [[ -f $MACHINE_CACHE/complete && ! -d $PREFIX ]] || return 1
+  cp -a "$MACHINE_CACHE/install" "$MACHINE_CACHE/stamps" "$WEB_DEPS/"
+  say "libraries taken from $MACHINE_CACHE"
+}
+
+save_to_machine_cache() {
+  [[ -f $MACHINE_CACHE/complete ]] && return
+  # Into a scratch folder first: a half-written cache is never taken.
+  local scratch=$MACHINE_CACHE.partial.$$
+  mkdir -p "$scratch" && cp -a "$PREFIX" "$STAMPS" "$scratch/" && touch "$scratch/complete" &&
+    rm -rf "$MACHINE_CACHE" && mv "$scratch" "$MACHINE_CACHE" || rm -rf "$scratch"
+}
+
 check_tools
-mkdir -p "$WEB_DEPS/src" "$LOGS" "$STAMPS"
+mkdir -p "$WEB_DEPS/src" "$LOGS"
 link_headers
-fetch_sources
+restore_from_machine_cache || {
+  mkdir -p "$STAMPS"
+  fetch_sources
+}
 build_sdl2
 build_bullet
 build_recast
+save_to_machine_cache
