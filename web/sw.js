@@ -13,9 +13,10 @@ const LISTED = new Set(FILES.map((f) => new URL(f, self.registration.scope).path
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Straight from the server: an older copy in the HTTP cache must not end up
-    // under the new version's name.
-    await cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })));
+    // Checked with the server, not taken from the HTTP cache unasked: an older
+    // copy there must not end up under the new version's name. The files this
+    // visit just downloaded come back as "not modified", not a second time.
+    await cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })));
     // The next visit runs the new build. A page open meanwhile has its files
     // already: it fetches the game's three at once, as it starts.
     self.skipWaiting();
