@@ -26,22 +26,29 @@ FIRST_VISIT = ["index.html", "orchard.js", "orchard.wasm", "orchard.data", "mani
                "icon-192.png", "icon-512.png", "sw.js"]
 
 
-def cpu_seconds(command):
-    """User + system CPU seconds of a command (its own, from wait4)."""
+def run_timed(command):
+    """(CPU seconds, wall seconds) of a command: user + system, its own and its
+    threads' (node compiles WebAssembly on threads of its own), from wait4."""
+    start = time.monotonic()
     with open(os.devnull, "w") as null:
         process = subprocess.Popen(command, stdout=null, stderr=null)
         _, status, usage = os.wait4(process.pid, 0)
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError(f"{command[0]} exited with {os.waitstatus_to_exitcode(status)}")
-    return usage.ru_utime + usage.ru_stime
+    return usage.ru_utime + usage.ru_stime, time.monotonic() - start
 
 
 def simulation(native, headless_js, seconds):
-    game = ["--headless", "--autopilot", "--seconds", str(seconds), "--seed", "1"]
-    n = cpu_seconds([native] + game)
-    w = cpu_seconds(["node", "--no-experimental-fetch", headless_js] + game)
-    print(f"simulation, {seconds} s of autopilot game: native {n:.2f} s CPU, wasm under node {w:.2f} s CPU, "
-          f"ratio {w / n:.2f}x (goal 1.3x or less)")
+    game = ["--headless", "--autopilot", "--seed", "1", "--seconds"]
+    builds = {"native": [native], "wasm": ["node", "--no-experimental-fetch", headless_js]}
+    whole = {name: run_timed(program + game + [str(seconds)]) for name, program in builds.items()}
+    # A one-second game is almost all start-up: for node, compiling the module.
+    start = {name: run_timed(program + game + ["1"]) for name, program in builds.items()}
+    (nc, nw), (wc, ww) = whole["native"], whole["wasm"]
+    steady = (wc - start["wasm"][0]) / (nc - start["native"][0])
+    print(f"simulation, {seconds} s of autopilot game: native {nc:.2f} s CPU ({nw:.2f} s wall), wasm under node "
+          f"{wc:.2f} s CPU ({ww:.2f} s wall): CPU ratio {wc / nc:.2f}x (goal 1.3x or less), wall ratio {ww / nw:.2f}x; "
+          f"start-up {start['native'][0]:.2f} and {start['wasm'][0]:.2f} s CPU, without it {steady:.2f}x")
 
 
 def download(site):
@@ -83,7 +90,8 @@ def browser_figures(site, skip):
         for scale in (3, 1):
             b.emulate_phone(scale=scale)
             b.open(b.url + f"?autopilot&skip={skip}")
-            page.wait_started(timeout=600)
+            # The skipped game plays before the first frame, the page's thread busy meanwhile.
+            b.evaluate("window.orchard.ready", timeout=900)
             b.evaluate("new Promise((done) => setTimeout(done, 2000))")
             times = frame_times(b)
             buffer = b.evaluate("[canvas.width, canvas.height]")
