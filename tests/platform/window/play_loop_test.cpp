@@ -64,6 +64,30 @@ TEST_F(PlayLoopTest, StepsDrawsAndPausesWithoutFocus) {
     EXPECT_NEAR(scene->GetTime().time, 0.2, 1e-6);
 }
 
+// A page hidden in the browser gets no frames at all, so it goes and comes back
+// between two of them: the time away is no game time, whichever way the
+// window went (hidden, unfocused, minimised).
+TEST_F(PlayLoopTest, TimeAwayBetweenTwoFramesIsNotPlayed) {
+    const Uint8 away[][2] = {{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+                             {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+                             {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}};
+    PlayLoop loop(*scene, *ctx->window, *ctx->renderer);
+    ASSERT_TRUE(loop.Step());
+    SDL_Delay(50);
+    double before = scene->GetTime().time;
+    ASSERT_TRUE(loop.Step());
+    EXPECT_GT(scene->GetTime().time - before, 0.04) << "an ordinary frame plays the time it took";
+    for (const auto& pair : away) {
+        SDL_Delay(300);
+        PushWindowEvent(*ctx->window, pair[0]);
+        PushWindowEvent(*ctx->window, pair[1]);
+        before = scene->GetTime().time;
+        ASSERT_TRUE(loop.Step());
+        EXPECT_FALSE(loop.Paused());
+        EXPECT_NEAR(scene->GetTime().time - before, 1.0 / 60.0, 1e-6) << "after window event " << int(pair[0]);
+    }
+}
+
 TEST_F(PlayLoopTest, F3TogglesTheFrameTimeOverlay) {
     PlayLoop loop(*scene, *ctx->window, *ctx->renderer);
     ASSERT_TRUE(loop.Step(0.02f));
