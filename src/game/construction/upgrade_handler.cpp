@@ -7,6 +7,7 @@
 #include "game/core/particles_script.h"
 #include "game/harvest/fruit_spawner.h"
 #include "game/player/stickman_controller.h"
+#include "game/ui/panel_row.h"
 #include "platform/services/haptics.h"
 #include "platform/services/service_set.h"
 #include "platform/ui/canvas_group.h"
@@ -44,6 +45,13 @@ void UpgradeHandler::Fields(FieldVisitor& _v) {
     _v.Data("capacityPrice", capacityPrice);
     _v.Data("farmPrice", farmPrice);
     _v.Data("upgradeEffect", upgradeEffect);
+    _v.Data("speedRow", speedRow);
+    _v.Data("manipRow", manipRow);
+    _v.Data("contRow", contRow);
+    _v.Data("workerRow", workerRow);
+    _v.Data("workerLevelRow", workerLevelRow);
+    _v.Data("capacityRow", capacityRow);
+    _v.Data("farmRow", farmRow);
 }
 
 void UpgradeHandler::OnStart() { Invoke(&UpgradeHandler::CheckUpgrades, kCheckDelay); }
@@ -79,6 +87,29 @@ void UpgradeHandler::WriteWorkerPrice() { Write(workerPrice, PriceLabel(WorkerCo
 void UpgradeHandler::WriteWorkerLevelPrice() { Write(workerLevelPrice, PriceLabel(workerLevel, kTopLevel)); }
 void UpgradeHandler::WriteCapacityPrice() { Write(capacityPrice, PriceLabel(capacityLevel, kTopLevel)); }
 void UpgradeHandler::WriteFarmPrice() { Write(farmPrice, PriceLabel(farmLevel, kTopLevel)); }
+
+void UpgradeHandler::ShowRow(const Ref<PanelRow>& _row, int32_t _level, int32_t _top, bool _done) const {
+    if (!_row) return;
+    const bool affordable = StickmanController::Instance(GetScene()).coins >= Price(_level);
+    // A row whose last level is pressed but not yet applied is done: no press
+    // can buy it any more, so it must not invite one.
+    _row->Show(_level, _top, _done || affordable);
+}
+
+void UpgradeHandler::Update(float /*_dt*/) {
+    const StickmanController& player = StickmanController::Instance(GetScene());
+    ShowRow(speedRow, player.speedLevel, kTopLevel, false);
+    ShowRow(manipRow, player.manipLevel, kTopLevel, false);
+    ShowRow(contRow, player.containerLevel, kTopLevel, false);
+    // The worker count is only looked up while the hire row is there to show it.
+    if (workerRow) {
+        const int32_t hired = WorkerCount();
+        ShowRow(workerRow, hired, kMaxWorkers, hired + pendingHires >= kMaxWorkers);
+    }
+    ShowRow(workerLevelRow, workerLevel, kTopLevel, workerLevel + pendingWorkerLevel >= kTopLevel);
+    ShowRow(capacityRow, capacityLevel, kTopLevel, capacityLevel + pendingCapacity >= kTopLevel);
+    ShowRow(farmRow, farmLevel, kTopLevel, farmLevel + pendingFarm >= kTopLevel);
+}
 
 void UpgradeHandler::CheckUpgrades() {
     if (icecreamUnlocked) UnlockIcecream();

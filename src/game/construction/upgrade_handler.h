@@ -10,6 +10,7 @@
 namespace orchard {
 
 class CanvasGroup;
+class PanelRow;
 class ParticlesScript;
 class Text;
 
@@ -21,6 +22,9 @@ public:
     void Fields(FieldVisitor& _v) override;
     // Asks for CheckUpgrades 1 s later.
     void OnStart() override;
+    // Every frame: each panel row shows its level and greys while the wallet
+    // cannot pay its next price (it lights up in the frame the wallet can).
+    void Update(float _dt) override;
 
     // Show a panel: the camera goes to its panel view and the panel fades in over 0.5 s.
     void OpenUpgradeCanvas();
@@ -69,6 +73,14 @@ public:
     Ref<Text> capacityPrice;
     Ref<Text> farmPrice;
     Ref<ParticlesScript> upgradeEffect;  // template of the purchase burst
+    // The rows of the seven purchases (optional), in the order of the labels.
+    Ref<PanelRow> speedRow;
+    Ref<PanelRow> manipRow;
+    Ref<PanelRow> contRow;
+    Ref<PanelRow> workerRow;
+    Ref<PanelRow> workerLevelRow;
+    Ref<PanelRow> capacityRow;
+    Ref<PanelRow> farmRow;
 
     // Levels at which a purchase stops: the vehicle, worker and farm levels top
     // out at 2 (refused from 2 on, where the label reads "MAX"); five workers.
@@ -87,6 +99,8 @@ private:
     void PlayerBurst();
     // An effect burst on every worker, attached to it.
     void WorkerBursts();
+    // _row at _level of _top, greyed below Price(_level) coins unless _done.
+    void ShowRow(const Ref<PanelRow>& _row, int32_t _level, int32_t _top, bool _done) const;
     void WriteSpeedPrice();
     void WriteManipPrice();
     void WriteContPrice();

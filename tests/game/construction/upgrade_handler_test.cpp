@@ -7,8 +7,10 @@
 #include "construction_fixture.h"
 #include "game/core/particles_script.h"
 #include "game/harvest/fruit_spawner.h"
+#include "game/ui/panel_row.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/ui_image.h"
 
 #include "game/workers/worker_script.h"
 
@@ -354,6 +356,153 @@ TEST_F(PanelFixture, StandingInTheUpgradeSpotOpensThePanelOncePerVisit) {
     Stick({0, 0});
     Step(0.1f, kStep);
     EXPECT_TRUE(panel.ActiveSelf());
+}
+
+// The panel fixture with a row look on every button: the button's picture
+// (its scene colour kRowColor) and a level label under it.
+class PanelRowFixture : public PanelFixture {
+protected:
+    static constexpr Color kRowColor{0.23f, 0.63f, 1.0f, 1.0f};  // the vehicle panel's blue
+    PanelRowFixture() {
+        for (Button* b : buttons) {
+            b->Owner().AddComponent<UiImage>().color = kRowColor;
+            PanelRow& row = b->Owner().AddComponent<PanelRow>();
+            row.levelLabel = &scene->CreateObject("Level", &b->Owner()).AddComponent<Text>();
+            rows.push_back(&row);
+        }
+        handler->speedRow = rows[0];
+        handler->manipRow = rows[1];
+        handler->contRow = rows[2];
+        handler->workerRow = rows[3];
+        handler->workerLevelRow = rows[4];
+        handler->capacityRow = rows[5];
+        handler->farmRow = rows[6];
+    }
+    const Color& Picture(size_t _row) const { return rows[_row]->Owner().GetComponent<UiImage>()->color; }
+    std::string Level(size_t _row) const { return rows[_row]->levelLabel->GetText(); }
+
+    std::vector<PanelRow*> rows;
+};
+
+struct AffordCase {
+    size_t purchase;
+    int32_t level;
+    int32_t coins;
+    bool greyed;
+};
+
+class RowAffordTest : public PanelRowFixture, public ::testing::WithParamInterface<AffordCase> {};
+
+// Greyed exactly while the wallet holds less than the row's next price; a row
+// at its top is done and keeps its colours whatever the wallet.
+TEST_P(RowAffordTest, GreyedBelowThePriceLitFromItDoneAtTheTop) {
+    const AffordCase c = GetParam();
+    const Purchase& p = Purchases()[c.purchase];
+    p.set(*player, *handler, c.level);
+    player->coins = c.coins;
+    Start();
+    Step(kStep, kStep);
+    const PanelRow& row = *rows[p.button];
+    EXPECT_EQ(row.Greyed(), c.greyed);
+    if (c.greyed) {
+        const Color& shown = Picture(p.button);
+        EXPECT_EQ(shown, PanelRow::Grey(kRowColor, row.disabledTint, row.desaturate));
+        EXPECT_LT(shown.b - shown.r, kRowColor.b - kRowColor.r) << "desaturated";
+        EXPECT_LT(shown.b, kRowColor.b) << "dimmed";
+    } else {
+        EXPECT_EQ(Picture(p.button), kRowColor);
+    }
+    EXPECT_EQ(Level(p.button), std::to_string(c.level) + "/2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wallet, RowAffordTest,
+                         ::testing::Values(AffordCase{0, 0, 0, true}, AffordCase{0, 0, 249, true},
+                                           AffordCase{0, 0, 250, false}, AffordCase{0, 0, 100000, false},
+                                           AffordCase{1, 1, 499, true}, AffordCase{1, 1, 500, false},
+                                           AffordCase{2, 2, 0, false}, AffordCase{3, 1, 250, true},
+                                           AffordCase{4, 0, 250, false}, AffordCase{4, 2, 0, false},
+                                           AffordCase{5, 1, 750, false}, AffordCase{5, 0, 249, true}),
+                         [](const ::testing::TestParamInfo<AffordCase>& _info) {
+                             return std::string(Purchases()[_info.param.purchase].name) + "Level" +
+                                    std::to_string(_info.param.level) + "Coins" + std::to_string(_info.param.coins);
+                         });
+
+TEST_F(PanelRowFixture, ARowLightsUpInTheFrameTheWalletReachesItsPriceAndGreysWhenItFallsBelow) {
+    player->coins = 249;
+    Start();
+    Step(kStep, kStep);
+    ASSERT_TRUE(rows[0]->Greyed());
+    player->coins = 250;
+    Step(kStep, kStep);
+    EXPECT_FALSE(rows[0]->Greyed());
+    EXPECT_EQ(Picture(0), kRowColor) << "the scene colour comes back exactly";
+    player->coins = 249;
+    Step(kStep, kStep);
+    EXPECT_TRUE(rows[0]->Greyed());
+    player->coins = 250;
+    Step(kStep, kStep);
+    EXPECT_EQ(Picture(0), kRowColor) << "greying twice does not drift";
+}
+
+// The level label beside the price through every step of each ladder, with
+// the price label itself as before.
+TEST_F(PanelRowFixture, LevelLabelsCountEachPurchaseUpToTheTop) {
+    player->coins = 100000;
+    Start();
+    Step(1.1f, kStep);
+    for (const Purchase& p : Purchases()) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(Level(p.button), "0/2");
+        for (int32_t level = 1; level <= 2; ++level) {
+            buttons[p.button]->Press();
+            Step(0.3f, kStep);
+            EXPECT_EQ(Level(p.button), std::to_string(level) + "/2");
+        }
+        EXPECT_EQ(texts[p.label]->GetText(), "MAX");
+        EXPECT_FALSE(rows[p.button]->Greyed());
+    }
+    EXPECT_EQ(Level(3), "0/5");
+    buttons[3]->Press();
+    Step(0.3f, kStep);
+    EXPECT_EQ(Level(3), "1/5");
+    EXPECT_EQ(texts[3]->GetText(), "$500");
+}
+
+TEST_F(PanelRowFixture, ATapOnAGreyedRowChangesNothing) {
+    player->coins = 499;
+    player->speedLevel = 1;
+    Start();
+    Step(1.1f, kStep);
+    ASSERT_TRUE(rows[0]->Greyed());
+    GameObject& button = buttons[0]->Owner();
+    ASSERT_TRUE(buttons[0]->Press());
+    Step(0.1f, kStep);
+    EXPECT_EQ(player->coins, 499);
+    EXPECT_EQ(player->speedLevel, 1);
+    EXPECT_EQ(Successes(), 0);
+    EXPECT_EQ(Count("UpgradeEffect"), 0);
+    EXPECT_FLOAT_EQ(button.GetTransform().LocalScale().x, 1.0f) << "no tilt-and-grow";
+    EXPECT_FLOAT_EQ(button.GetTransform().LocalEuler().z, 0.0f);
+    EXPECT_EQ(texts[0]->GetText(), "$500");
+    EXPECT_EQ(Level(0), "1/2");
+    EXPECT_TRUE(rows[0]->Greyed());
+}
+
+// Buying the last level of a deferred purchase empties the wallet while the
+// level is still pending: the row is already done, not greyed as unaffordable.
+TEST_F(PanelRowFixture, ARowWhoseLastLevelIsPendingIsDoneNotGreyed) {
+    handler->capacityLevel = 1;
+    player->coins = 500;
+    Start();
+    Step(1.1f, kStep);
+    buttons[5]->Press();
+    Step(kStep, kStep);
+    EXPECT_EQ(player->coins, 0);
+    EXPECT_EQ(handler->capacityLevel, 1);
+    EXPECT_FALSE(rows[5]->Greyed());
+    Step(0.3f, kStep);
+    EXPECT_EQ(Level(5), "2/2");
+    EXPECT_FALSE(rows[5]->Greyed());
 }
 
 }  // namespace
