@@ -12,7 +12,9 @@
 
 import argparse
 import gzip
+import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -22,8 +24,13 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
 
-FIRST_VISIT = ["index.html", "orchard.js", "orchard.wasm", "orchard.data", "manifest.webmanifest",
-               "icon-192.png", "icon-512.png", "sw.js"]
+
+
+def first_visit(site):
+    """The files a first visit transfers: those the service worker keeps, and itself."""
+    text = (Path(site) / "sw.js").read_text()
+    listed = json.loads(re.search(r"const FILES = (\[.*?\]);", text).group(1))
+    return [name for name in listed if name != "./"] + ["sw.js"]
 
 
 def run_timed(command):
@@ -54,7 +61,7 @@ def simulation(native, headless_js, seconds):
 def download(site):
     total = 0
     parts = []
-    for name in FIRST_VISIT:
+    for name in first_visit(site):
         data = (Path(site) / name).read_bytes()
         packed = len(gzip.compress(data, 9))
         total += packed
