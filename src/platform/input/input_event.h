@@ -18,7 +18,7 @@ enum class InputEventType : int32_t {
 };
 
 // The keys the game and the app react to; everything else is UNKNOWN.
-enum class Key : int32_t { UNKNOWN, W, A, S, D, UP, DOWN, LEFT, RIGHT, SPACE, ENTER, ESCAPE, F3, F11 };
+enum class Key : int32_t { UNKNOWN, W, A, S, D, UP, DOWN, LEFT, RIGHT, SPACE, ENTER, ESCAPE, F3, F11, M };
 
 // Stick axes with x right and y up, each -1 to 1.
 enum class PadAxis : int32_t { LEFT_X, LEFT_Y, RIGHT_X, RIGHT_Y };

@@ -23,6 +23,7 @@ Key TranslateKey(SDL_Keycode _code) {
         case SDLK_ESCAPE: return Key::ESCAPE;
         case SDLK_F3: return Key::F3;
         case SDLK_F11: return Key::F11;
+        case SDLK_m: return Key::M;
         default: return Key::UNKNOWN;
     }
 }

@@ -57,6 +57,7 @@ bool PlayLoop::Step(float _dt) {
         translator->events.clear();
         translator->sdl.Translate(_e, translator->events);
         for (const InputEvent& ev : translator->events) {
+            if (ev.type == InputEventType::KEY_DOWN && keyListener) keyListener(ev.key);
             if (ev.type == InputEventType::KEY_DOWN && ev.key == Key::F3) {
                 view.Overlay().Toggle();
                 continue;

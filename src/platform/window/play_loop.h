@@ -35,6 +35,8 @@ public:
     void SetInputSource(InputSource* _source) { source = _source; }
     // Replaces the scene step (Scene::Frame by default), e.g. with a session's.
     void SetStepFunction(std::function<void(float)> _step) { step = std::move(_step); }
+    // Called with every key pressed, before the game sees it (the app's own keys: M mutes).
+    void SetKeyListener(std::function<void(Key)> _listener) { keyListener = std::move(_listener); }
     SceneView& View() { return view; }
     const FrameTimes& Times() const { return times; }
     bool Paused() const { return paused; }
@@ -56,6 +58,7 @@ private:
     InputQueue live;
     InputSource* source;
     std::function<void(float)> step;
+    std::function<void(Key)> keyListener;
     SceneView view;
     FrameTimes times;
     double lastTick = -1.0;
