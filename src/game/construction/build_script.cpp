@@ -11,6 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/text.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -146,6 +147,7 @@ void BuildScript::AddMoney(GameObject& _player) { TakeCoin(_player); }
 void BuildScript::TakeCoin(GameObject& _player) {
     if (capacity < maxCapacity) {
         ++capacity;
+        GetScene().Services().GetSound().Play("zone_pay");
         if (GameObject* bill = money.Get()) {
             GameObject& copy = Instantiate(*bill, _player.GetTransform().Position(), Quat::Identity());
             Ref<GameObject> ref(copy);
@@ -207,6 +209,7 @@ void BuildScript::Construct() {
             });
         });
     }
+    scene.Services().GetSound().Play("build_done");
     UIHandler::Instance(scene).ShowBuildingText();
     if (type == BuildType::ICECREAMMACHINE) UpgradeHandler::Instance(scene).UnlockIcecream();
     Owner().SetActive(false);

@@ -136,6 +136,7 @@ bool UpgradeHandler::Purchase(GameObject& _button, int32_t _price, bool _refused
     StickmanController& player = StickmanController::Instance(scene);
     if (_refused || player.coins < _price) return false;
     scene.Services().GetHaptics().Play(HapticKind::SUCCESS);
+    scene.Services().GetSound().Play("purchase");
     player.AddCoins(-_price);
     coinsTaken += _price;
     if (_atPress) _atPress();
@@ -212,6 +213,7 @@ void UpgradeHandler::SpawnWorker(GameObject& _button) {
         if (!worker) return;
         const Vec3 at = StickmanController::Instance(GetScene()).Owner().GetTransform().Position() + kHireOffset;
         GameObject& copy = Instantiate(*worker, at, worker->GetTransform().Rotation());
+        GetScene().Services().GetSound().Play("worker_hired");
         if (WorkerScript* w = copy.GetComponent<WorkerScript>()) w->SetLevel(workerLevel, capacityLevel);
     };
     if (Purchase(_button, Price(hired), hired + pendingHires >= kMaxWorkers, nullptr, onComplete,

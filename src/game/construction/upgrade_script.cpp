@@ -8,6 +8,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/ui/text.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -59,6 +60,7 @@ void UpgradeScript::BuildTool(GameObject& /*_player*/) {
     building = true;
     ++level;
     Scene& scene = GetScene();
+    scene.Services().GetSound().Play("machine_upgrade");
     if (BlenderScript* machine = blender.Get()) {
         machine->Upgrade();
         Ref<UpgradeScript> self(*this);

@@ -38,6 +38,7 @@ void ItemScript::OnTriggerEnter(Collider& _other) {
     }
     if (juice) Instantiate(*juice, position, juice->GetTransform().Rotation());
     GetScene().Services().GetHaptics().Play(HapticKind::SOFT_IMPACT);
+    GetScene().Services().GetSound().Play("fruit_cut");
     Remove(Owner());
 }
 

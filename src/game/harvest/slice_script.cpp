@@ -7,6 +7,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -57,6 +58,7 @@ void SliceScript::Moved() {
                 self->RB->SetMass(1000.0f);
             }
             if (self->BC) self->BC->SetEnabled(true);
+            self->GetScene().Services().GetSound().Play("slice_land");
         });
         // Counted from the start of the glide, not its end.
         box->AddSlice(*this);

@@ -224,6 +224,7 @@ void StickmanController::RefreshItemIcon() {
 
 // ---- slices ----
 
+    GetScene().Services().GetSound().Play("product_pickup", std::exp2(float(std::min(k, 24)) / 24.0f));  // up to an octave
 void StickmanController::UpdateSliceCount(int32_t _amount) {
     if (Text* label = slicesText.Get()) label->SetText(std::to_string(_amount) + "/" + std::to_string(maxSlices));
     RefreshSliceIcon();

@@ -14,6 +14,7 @@
 #include "platform/render/material_library.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/text.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -79,6 +80,7 @@ void BlenderScript::AddSlice(SliceScript& _slice) {
         if (product) product->color = before;
     }
     slices.push_back(Ref<SliceScript>(_slice));
+    GetScene().Services().GetSound().Play("machine_feed");
     UpdateSliceText();
     if (SliceCount() >= maxAmount || StickmanController::Instance(GetScene()).ContainerEmpty()) TurnOn();
 }
@@ -95,6 +97,7 @@ void BlenderScript::TurnOn() {
     StopAllRoutines();
     StartRoutine(SmoothieEffect(1.5f, fill));
     on = true;
+    GetScene().Services().GetSound().StartHum("blender_hum", this);
 }
 
 Routine BlenderScript::SmoothieEffect(float _delay, float _weight) {
@@ -160,6 +163,7 @@ void BlenderScript::RemoveSmoothie(int32_t _amount) {
     if (!shapes) {
         if (line) line->Stop();
         on = false;
+        GetScene().Services().GetSound().StopHum("blender_hum", this);
         return;
     }
     float c = std::min(shapes->Weight(0) + float(_amount), 100.0f);
@@ -180,6 +184,7 @@ void BlenderScript::RemoveSmoothie(int32_t _amount) {
             if (self->blended) self->blended->SetActive(false);
             if (ProductionScript* p = self->Production()) p->Stop();
             self->on = false;
+            self->GetScene().Services().GetSound().StopHum("blender_hum", self.Get());
         });
     Tweens().To(
         *shapes, [shapes] { return shapes->Weight(1); }, [shapes](float _w) { shapes->SetWeight(1, _w); }, c1,

@@ -6,6 +6,7 @@
 #include "game/player/stickman_controller.h"
 #include "game/processing/production_script.h"
 #include "platform/render/particle_system.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -26,6 +27,7 @@ void IcecreamMachineScript::Update(float /*_dt*/) {}
 
 void IcecreamMachineScript::AddSlice(SliceScript& _slice) {
     slices.push_back(Ref<SliceScript>(_slice));
+    GetScene().Services().GetSound().Play("machine_feed");
     UpdateSliceText();
     if (SliceCount() >= maxAmount || StickmanController::Instance(GetScene()).ContainerEmpty()) TurnOn();
 }
@@ -36,6 +38,7 @@ void IcecreamMachineScript::TurnOn() {
     StopAllRoutines();
     StartRoutine(SmoothieEffect(1.0f));
     on = true;
+    GetScene().Services().GetSound().StartHum("icecream_hum", this);
 }
 
 Routine IcecreamMachineScript::SmoothieEffect(float _delay) {
@@ -66,6 +69,7 @@ void IcecreamMachineScript::RemoveSmoothie(int32_t /*_amount*/) {
     if (icecreamCount <= 0) {
         if (ProductionScript* line = Production()) line->Stop();
         on = false;
+        GetScene().Services().GetSound().StopHum("icecream_hum", this);
     }
 }
 

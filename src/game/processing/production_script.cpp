@@ -4,6 +4,7 @@
 
 #include "game/processing/blender_script.h"
 #include "game/processing/smoothie_script.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -77,6 +78,7 @@ void ProductionScript::Spawn() {
 
     GameObject& copy = Instantiate(item->Owner(), GetTransform().Position(), item->GetTransform().Rotation());
     Tweens().MoveLocal(copy.GetTransform(), ItemPosition(), 0.25f);
+    GetScene().Services().GetSound().Play("product_pop");
     if (SmoothieScript* product = copy.GetComponent<SmoothieScript>()) {
         items.push_back(Ref<SmoothieScript>(product));
         product->SetParent(this);

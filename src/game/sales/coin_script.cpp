@@ -3,6 +3,7 @@
 #include "game/core/scene_names.h"
 #include "game/player/stickman_controller.h"
 #include "game/sales/stall_script.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -34,6 +35,7 @@ void CoinScript::Update(float _dt) {
         if (t.Position() == target) {
             if (StallScript* s = parent.Get()) s->RemoveCash(*this);
             if (StickmanController* sc = p->GetComponent<StickmanController>()) sc->AddCoins(COINS_PER_CASH);
+            GetScene().Services().GetSound().Play("coin");
             Remove(Owner());
         }
         return;

@@ -7,6 +7,7 @@
 #include "game/processing/smoothie_script.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/visitor_script.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -101,6 +102,7 @@ void StallScript::OnItemLanded(Ref<SmoothieScript> _item) {
     if (!item) return;
     // Already given away (RemoveItem) while it was flying: nothing to hand over.
     if (std::find(items.begin(), items.end(), _item) == items.end()) return;
+    GetScene().Services().GetSound().Play("product_shelve");
     VisitorScript* head = GetFirstVisitor();
     if (!head || head->GetState() != VisitorState::WAITING || head->GetType() != item->itemType) return;
     EraseRef(items, *item);

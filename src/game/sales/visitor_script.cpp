@@ -12,6 +12,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/ui_image.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -185,6 +186,7 @@ void VisitorScript::UpdateScreenElements() {
 void VisitorScript::GotItem(SmoothieScript& _item) {
     // Served once: a cheering or leaving visitor ignores further calls.
     if (state == VisitorState::JOY || state == VisitorState::AWAY) return;
+    GetScene().Services().GetSound().Play("visitor_pay");
     const Vec3 pos = GetTransform().Position();
 
     if (ParticlesScript* c = confetti.Get())

@@ -1,6 +1,7 @@
 #include "game/ui/ui_handler.h"
 
 #include "platform/ui/text.h"
+#include "platform/services/service_set.h"
 
 namespace orchard {
 
@@ -32,6 +33,7 @@ Tween& FadeLabel(TweenService& _tweens, Text& _label, float _target, float _dura
 void UIHandler::ShowText(const std::string& _text) {
     Text* text = label.Get();
     if (!text) return;
+    GetScene().Services().GetSound().Play("notice");
     FadeLabel(Tweens(), *text, 1.0f, kInTime);
     Tweens().Scale(text->GetTransform(), 1.0f, kInTime);
     text->SetText(_text);

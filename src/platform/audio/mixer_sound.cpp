@@ -1,6 +1,7 @@
 #include "platform/audio/mixer_sound.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/audio/audio_format.h"
 
@@ -31,14 +32,14 @@ void MixerSound::Play(std::string_view _effect, float _pitch) {
     mixer->Play(i, Now(), _pitch * std::exp2(semis / 12.0f), gain);
 }
 
-void MixerSound::StartHum(std::string_view _effect, uint64_t _source) {
+void MixerSound::StartHum(std::string_view _effect, const void* _source) {
     int i = Find(_effect);
-    if (i >= 0) mixer->StartHum(i, _source, Now());
+    if (i >= 0) mixer->StartHum(i, reinterpret_cast<uintptr_t>(_source), Now());
 }
 
-void MixerSound::StopHum(std::string_view _effect, uint64_t _source) {
+void MixerSound::StopHum(std::string_view _effect, const void* _source) {
     int i = mixer->Bank().Find(_effect);
-    if (i >= 0) mixer->StopHum(i, _source, Now());
+    if (i >= 0) mixer->StopHum(i, reinterpret_cast<uintptr_t>(_source), Now());
 }
 
 }  // namespace orchard

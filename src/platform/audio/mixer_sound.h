@@ -18,8 +18,8 @@ class MixerSound final : public Sound {
 public:
     MixerSound(Mixer& _mixer, std::function<double()> _clock, uint64_t _seed);
     void Play(std::string_view _effect, float _pitch = 1.0f) override;
-    void StartHum(std::string_view _effect, uint64_t _source) override;
-    void StopHum(std::string_view _effect, uint64_t _source) override;
+    void StartHum(std::string_view _effect, const void* _source) override;
+    void StopHum(std::string_view _effect, const void* _source) override;
     // Plays only this effect from now on (empty: every one), to hear or test it alone.
     void Solo(std::string _effect) { solo = std::move(_effect); }
     // Names asked for that the sound file does not have, each once.

@@ -14,8 +14,8 @@ namespace orchard {
 class CountingSound final : public Sound {
 public:
     void Play(std::string_view _effect, float /*_pitch*/) override { ++plays[std::string(_effect)]; }
-    void StartHum(std::string_view _effect, uint64_t /*_source*/) override { ++hums[std::string(_effect)]; }
-    void StopHum(std::string_view _effect, uint64_t /*_source*/) override {
+    void StartHum(std::string_view _effect, const void* /*_source*/) override { ++hums[std::string(_effect)]; }
+    void StopHum(std::string_view _effect, const void* /*_source*/) override {
         auto it = hums.find(_effect);
         if (it != hums.end() && it->second > 0) --it->second;
     }
