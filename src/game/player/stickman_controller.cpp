@@ -75,11 +75,23 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.Data("stickmanSpeed", stickmanSpeed, Above(0));
     _v.State("waitTimer", waitTimer);
     _v.State("defaultPosY", defaultPosY);
+    _v.Data("solidLayer", solidLayer);
+    _v.Data("pushOutSpeed", pushOutSpeed, AtLeast(0));
 }
 
 void StickmanController::OnStart() {
     items.clear();
     RB = Owner().GetComponent<Rigidbody>();
+    // The vehicle's own box, as the physics world has it, is what the solids hold back.
+    PhysicsWorld& world = GetScene().System<PhysicsWorld>();
+    const LayerMask solids = world.Mask({solidLayer.c_str()});
+    const BoxCollider* box = Owner().GetComponent<BoxCollider>();
+    if (box && !box->IsTrigger() && solids.bits != 0) {
+        const Vec3 scale = GetTransform().LossyScale();
+        const Vec3 size{box->size.x * scale.x, box->size.y * scale.y, box->size.z * scale.z};
+        const Vec3 centre{box->Center().x * scale.x, box->Center().y * scale.y, box->Center().z * scale.z};
+        mover = SlideMover(world, centre, size * 0.5f, solids);
+    }
     // Until then the vehicle drives at the scene's speed.
     Invoke(&StickmanController::UpdateLevels, 0.1f);
 }
@@ -105,19 +117,49 @@ void StickmanController::Update(float _dt) {
 
     Transform& t = GetTransform();
     const Quat target = Quat::LookRotation(v.Normalized(), Vec3::Up());
+    // Solids already overlapped (one rose on the vehicle) are left to the late step's push.
+    const std::vector<const Collider*> inside = SolidsInside();
     // From the target towards the current rotation: the vehicle faces the stick
     // at once and trails it by at most 20 * dt degrees.
-    t.SetRotation(RotateTowards(target, t.Rotation(), kTrailDegreesPerSecond * _dt));
+    Turn(RotateTowards(target, t.Rotation(), kTrailDegreesPerSecond * _dt), inside);
 
     const Vec3 f = t.Forward();
     const Vec3 probe = (2.0f * f + 2.0f * Vec3::Down() - Vec3::Up()).Normalized();
     if (CanMove(probe)) {
         if (animator) animator->SetEnabled(true);
         // Moved directly, not pushed: the speed ignores how far the stick is pushed.
-        t.Translate(f * (stickmanSpeed * _dt));
+        // A solid in the way stops the vehicle at its face, and the rest of the move goes along it.
+        const Vec3 move = f * (stickmanSpeed * _dt);
+        if (mover.Ready())
+            t.SetPosition(mover.Slide(t.Position(), t.Rotation(), move, inside));
+        else
+            t.Translate(move);
     } else {
         if (animator) animator->SetEnabled(false);
     }
+}
+
+std::vector<const Collider*> StickmanController::SolidsInside() const {
+    std::vector<const Collider*> inside;
+    if (!mover.Ready()) return inside;
+    for (const BoxOverlap& o : mover.Overlaps(GetTransform().Position(), GetTransform().Rotation()))
+        inside.push_back(o.collider);
+    return inside;
+}
+
+void StickmanController::Turn(const Quat& _rotation, const std::vector<const Collider*>& _inside) {
+    Transform& t = GetTransform();
+    if (!mover.Ready()) {
+        t.SetRotation(_rotation);
+        return;
+    }
+    // The box turned about its middle reaches at most its half diagonal minus its half width into a face.
+    constexpr float kTurnReach = 1.5f;  // units
+    const Vec3 out = mover.PushOut(t.Position(), _rotation, kTurnReach, _inside);
+    for (const BoxOverlap& o : mover.Overlaps(out, _rotation))
+        if (std::find(_inside.begin(), _inside.end(), o.collider) == _inside.end()) return;  // wedged: keep the old heading
+    t.SetRotation(_rotation);
+    t.SetPosition(out);
 }
 
 bool StickmanController::CanMove(const Vec3& _direction) const {
@@ -127,7 +169,7 @@ bool StickmanController::CanMove(const Vec3& _direction) const {
     return world.Raycast(origin, _direction, kProbeLength, world.Mask({names::LOCATION_LAYER})).has_value();
 }
 
-void StickmanController::LateUpdate(float /*_dt*/) {
+void StickmanController::LateUpdate(float _dt) {
     if (Rigidbody* body = RB.Get()) {
         body->SetVelocity(Vec3::Zero());
         body->SetAngularVelocity(Vec3::Zero());
@@ -135,6 +177,9 @@ void StickmanController::LateUpdate(float /*_dt*/) {
     Transform& t = GetTransform();
     Vec3 p = t.Position();
     p.y = defaultPosY;
+    // A solid that appeared on the vehicle (a building rising) pushes it out, a little each frame.
+    if (mover.Ready() && !mover.Overlaps(p, t.Rotation()).empty())
+        p = mover.PushOut(p, t.Rotation(), pushOutSpeed * _dt);
     t.SetPosition(p);
 }
 
@@ -179,6 +224,7 @@ void StickmanController::StackItem(SmoothieScript& _item) {
     items.push_back(Ref<SmoothieScript>(_item));
     RefreshItemCounter();
     GetScene().Services().GetHaptics().Play(HapticKind::SOFT_IMPACT);
+    GetScene().Services().GetSound().Play("product_pickup", std::exp2(float(std::min(k, 24)) / 24.0f));  // up to an octave
 }
 
 void StickmanController::RemoveResources(ItemType _type, GameObject& _target) {
@@ -224,7 +270,6 @@ void StickmanController::RefreshItemIcon() {
 
 // ---- slices ----
 
-    GetScene().Services().GetSound().Play("product_pickup", std::exp2(float(std::min(k, 24)) / 24.0f));  // up to an octave
 void StickmanController::UpdateSliceCount(int32_t _amount) {
     if (Text* label = slicesText.Get()) label->SetText(std::to_string(_amount) + "/" + std::to_string(maxSlices));
     RefreshSliceIcon();

@@ -7,6 +7,7 @@
 #include "game/core/item_type.h"
 #include "game/core/singleton.h"
 #include "platform/core/vec3.h"
+#include "platform/physics/slide_mover.h"
 #include "platform/scene/ref.h"
 #include "platform/time/routine.h"
 
@@ -95,8 +96,15 @@ public:
     float stickmanSpeed = 8.0f;              // units per second
     float waitTimer = 0.0f;                  // state: "Stock" pacing, sixtieths of a second
     float defaultPosY = 0.0f;                // state: the height the player is held at
+    // Objects on this layer are solid to the vehicle: it slides along them and never ends a frame inside one.
+    std::string solidLayer = "Solid";
+    float pushOutSpeed = 3.0f;               // units per second at which a solid that appears on the vehicle pushes it out
 
 private:
+    // Turns the vehicle to _rotation; out of the solids the turn swings it into,
+    // or not at all when that is impossible. _inside: solids it already overlapped.
+    void Turn(const Quat& _rotation, const std::vector<const Collider*>& _inside);
+    std::vector<const Collider*> SolidsInside() const;
     // Ground probe along _direction (unit length) against layer "Location".
     bool CanMove(const Vec3& _direction) const;
     void UpdateLevels();
@@ -110,6 +118,8 @@ private:
     void StackItem(SmoothieScript& _item);
     // The machine under a "Stock" zone: the BlenderScript on the zone's parent.
     static BlenderScript* MachineOf(Collider& _zone);
+
+    SlideMover mover;  // the vehicle's box among the solids; not ready without a solid layer or a box
 };
 
 }  // namespace orchard

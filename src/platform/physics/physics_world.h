@@ -3,7 +3,11 @@
 #include <memory>
 #include <optional>
 
+#include <vector>
+
+#include "platform/core/quat.h"
 #include "platform/core/vec3.h"
+#include "platform/physics/box_query.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/scene/scene_system.h"
@@ -56,6 +60,19 @@ public:
     // inside a collider does not hit it. Allowed at any time.
     std::optional<RaycastHit> Raycast(const Vec3& _origin, const Vec3& _direction, float _maxDistance,
                                       LayerMask _mask = LayerMask::All()) const;
+    // A box (world centre, half extents, rotation) moved by _motion without
+    // turning: the first enabled, non-trigger collider on the masked layers that
+    // it meets, as the game placed them this frame. Colliders in _skip, and
+    // contacts that the motion leaves or slides along, do not count. _rounding
+    // rounds the box's edges and corners off by that radius (units), inside its
+    // half extents. Allowed at any time.
+    std::optional<BoxCastHit> BoxCast(const Vec3& _center, const Vec3& _halfExtents, const Quat& _rotation,
+                                      const Vec3& _motion, LayerMask _mask,
+                                      const std::vector<const Collider*>& _skip = {}, float _rounding = 0.0f) const;
+    // The enabled, non-trigger colliders on the masked layers that the box
+    // overlaps by more than _tolerance units, each with its deepest point.
+    std::vector<BoxOverlap> BoxOverlaps(const Vec3& _center, const Vec3& _halfExtents, const Quat& _rotation,
+                                        LayerMask _mask, float _tolerance = 0.0f) const;
     // A mask of the named layers of the scene; unknown names add nothing.
     LayerMask Mask(std::initializer_list<const char*> _layerNames) const;
 
