@@ -24,6 +24,8 @@ namespace {
 constexpr float kHeldShade = 0.85f;     // a held button's pictures darken to this
 constexpr float kBaseDiameter = 2.4f;   // joystick base, in knob-travel radii
 constexpr float kKnobDiameter = 1.0f;
+constexpr float kHudVisible = 0.02f;    // screen elements fainter than this hide no label
+constexpr float kLabelGap = 6.0f;       // canvas units kept clear between two labels of the world
 
 float ChainAlpha(const GameObject& _object) {
     float a = 1.0f;
@@ -267,22 +269,67 @@ void ScreenUi::DrawNode(CanvasDrawList& _out, const UiNode& _node) {
     }
 }
 
+void ScreenUi::CollectHudBoxes() {
+    hudBoxes.clear();
+    auto add = [&](const Affine2& _m, Vec2 _min, Vec2 _max) {
+        CanvasBox b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+        for (Vec2 c : {_min, Vec2{_max.x, _min.y}, _max, Vec2{_min.x, _max.y}}) {
+            Vec2 p = _m.Apply(c);
+            b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
+            b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
+        }
+        if (!b.Empty()) hudBoxes.push_back(b);
+    };
+    for (const UiNode& n : layout.Nodes()) {
+        if (n.alpha <= kHudVisible) continue;
+        const GameObject& o = *n.object;
+        for (UiImage* img : o.GetComponents<UiImage>())
+            if (img->Enabled() && img->color.a * n.alpha > kHudVisible) add(n.toCanvas, n.rectMin, n.rectMax);
+        for (Text* t : o.GetComponents<Text>()) {
+            if (!t->Enabled() || t->text.empty() || t->color.a * n.alpha <= kHudVisible) continue;
+            TextPainter* p = Painter(t->bold);
+            if (!p) continue;
+            // Where DrawNode puts the text, outline included.
+            Vec2 size = p->Measure(t->text, t->fontSize) + Vec2{2, 2} * (t->outlineWidth * t->fontSize);
+            float x = t->align == TextAlign::LEFT     ? n.rectMin.x
+                      : t->align == TextAlign::CENTER ? (n.rectMin.x + n.rectMax.x) * 0.5f - size.x * 0.5f
+                                                      : n.rectMax.x - size.x;
+            float y = (n.rectMin.y + n.rectMax.y) * 0.5f - size.y * 0.5f;
+            add(n.toCanvas, {x, y}, {x + size.x, y + size.y});
+        }
+    }
+    VirtualJoystick* j = ActiveJoystick();
+    if (j && j->visible && joystick.Dragging() && j->radius > 0) {
+        float r = j->radius * kBaseDiameter * 0.5f;
+        Vec2 o = joystick.Origin();
+        hudBoxes.push_back({{o.x - r, o.y - r}, {o.x + r, o.y + r}});
+    }
+}
+
 void ScreenUi::DrawWorldLabels(CanvasDrawList& _out) {
+    worldLabels.clear();
+    CollectHudBoxes();
     Camera* cam = Camera::Main(*scene);
-    if (!cam || cam->screenSize.x <= 0 || cam->screenSize.y <= 0) return;
+    if (!cam || cam->screenSize.x <= 0 || cam->screenSize.y <= 0) {
+        fades.clear();
+        return;
+    }
     Vec2 ui = layout.Screen();
     Vec2 ratio{ui.x / cam->screenSize.x, ui.y / cam->screenSize.y};
     float focal = 1.0f / std::tan(cam->fieldOfView * 3.14159265f / 360.0f);
     Vec2 half = layout.MainCanvasSize() * 0.5f;
+    float ppu = layout.PixelsPerUnit();
 
     struct Label {
-        float depth;
         Text* text;
-        Vec2 at;
-        float size;
-        float alpha;
+        Vec2 at;      // the label's point, main-canvas units
+        float size;   // font size, main-canvas units
+        float alpha;  // opacity groups above it
+        Vec3 world;
+        float depth;
     };
     std::vector<Label> labels;
+    std::vector<LabelDeclutter::Label> boxes;
     for (Text* t : scene->FindObjectsOfType<Text>()) {
         if (!t->Enabled() || t->text.empty() || CanvasAbove(t->Owner())) continue;
         const Transform& tr = t->GetTransform();
@@ -293,20 +340,83 @@ void ScreenUi::DrawWorldLabels(CanvasDrawList& _out) {
         float k = std::cbrt(std::abs(ls.x * ls.y * ls.z));
         if (k <= 1e-4f) continue;
         float pixels = t->fontSize * k * focal * cam->screenSize.y * 0.5f / s.z * ratio.y;
-        float size = pixels / layout.PixelsPerUnit();
+        float size = pixels / ppu;
         Vec2 at = layout.ScreenToCanvas({s.x * ratio.x, s.y * ratio.y});
         float reach = size * static_cast<float>(t->text.size());  // generous: no measuring for the cull
         if (at.x < -half.x - reach || at.x > half.x + reach || at.y < -half.y - size || at.y > half.y + size) continue;
         float alpha = ChainAlpha(t->Owner());
         if (alpha * t->color.a <= 0.0f) continue;
-        labels.push_back({s.z, t, at, size, alpha});
+        TextPainter* p = Painter(t->bold);
+        if (!p) continue;
+        // The painted box: the text centred on its point vertically, aligned on it across.
+        Vec2 box = p->Measure(t->text, size) + Vec2{2, 2} * (t->outlineWidth * size);
+        float left = t->align == TextAlign::LEFT ? at.x : t->align == TextAlign::CENTER ? at.x - box.x * 0.5f : at.x - box.x;
+        labels.push_back({t, at, size, alpha, tr.Position(), s.z});
+        boxes.push_back({{{left, at.y - box.y * 0.5f}, {left + box.x, at.y + box.y * 0.5f}}, s.z, LabelVerdict::SHOWN});
     }
-    std::stable_sort(labels.begin(), labels.end(), [](const Label& _a, const Label& _b) { return _a.depth > _b.depth; });
-    for (const Label& l : labels) {
+
+    // Behind a building: rays from the camera to points spread over the
+    // label, at its depth; the label hides when a third of them are blocked.
+    if (!labels.empty()) {
+        occluders.Gather(*scene);
+        const Transform& ct = cam->GetTransform();
+        Vec3 eye = ct.Position();
+        Quat r = ct.Rotation();
+        Vec3 right = r.Right(), up = r.Up();
+        std::vector<int> near;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const Label& l = labels[i];
+            const CanvasBox& b = boxes[i].box;
+            float worldPerUnit = l.depth * ppu / (focal * ui.y * 0.5f);  // world units per canvas unit at its depth
+            Vec2 extent = (b.max - b.min) * (0.5f * worldPerUnit);
+            const GameObject* own = l.text->Owner().Parent() ? l.text->Owner().Parent() : &l.text->Owner();
+            occluders.Candidates(eye, l.world, extent.Length(), own, near);
+            if (near.empty()) continue;
+            // Only what stands clearly in front counts: the label is a card facing
+            // the camera, and the ground its lower edge dips into is not in front of it.
+            float margin = std::max(extent.y, 0.05f);
+            int blocked = 0;
+            for (float fy : {0.2f, 0.5f, 0.8f})
+                for (float fx : {0.15f, 0.5f, 0.85f}) {
+                    Vec2 c{b.min.x + (b.max.x - b.min.x) * fx, b.min.y + (b.max.y - b.min.y) * fy};
+                    Vec3 target = l.world + right * ((c.x - l.at.x) * worldPerUnit) + up * ((c.y - l.at.y) * worldPerUnit);
+                    if (occluders.Blocks(near, eye, target, margin)) ++blocked;
+                }
+            if (blocked * 3 >= 9) boxes[i].verdict = LabelVerdict::OCCLUDED;
+        }
+        occluders.Clear();
+    }
+    LabelDeclutter::Resolve(boxes, hudBoxes, kLabelGap);
+
+    // Fades follow game time; a label seen for the first time starts where its verdict puts it.
+    double now = scene->GetTime().time;
+    float step = std::clamp(float(now - fadeClock), 0.0f, kLabelFadeSeconds) / kLabelFadeSeconds;
+    fadeClock = now;
+    std::vector<Fade> nextFades;
+    nextFades.reserve(labels.size());
+    std::vector<size_t> order(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        order[i] = i;
+        float target = boxes[i].verdict == LabelVerdict::SHOWN ? 1.0f : 0.0f;
+        float opacity = target;
+        for (const Fade& f : fades)
+            if (f.text == labels[i].text) {
+                opacity = f.opacity + std::clamp(target - f.opacity, -step, step);
+                break;
+            }
+        nextFades.push_back({Ref<Text>(labels[i].text), opacity});
+        worldLabels.push_back({Ref<Text>(labels[i].text), boxes[i].box, labels[i].depth, boxes[i].verdict, opacity});
+    }
+    fades = std::move(nextFades);
+
+    std::stable_sort(order.begin(), order.end(), [&](size_t _a, size_t _b) { return labels[_a].depth > labels[_b].depth; });
+    for (size_t i : order) {
+        const Label& l = labels[i];
+        float opacity = worldLabels[i].opacity;
+        if (opacity <= 0.0f) continue;
         TextPainter* p = Painter(l.text->bold);
-        if (!p) return;
         Vec2 size = p->Measure(l.text->text, l.size);
-        p->Append(_out, l.text->text, {l.at.x, l.at.y + size.y * 0.5f}, StyleOf(*l.text, l.alpha, l.size));
+        p->Append(_out, l.text->text, {l.at.x, l.at.y + size.y * 0.5f}, StyleOf(*l.text, l.alpha * opacity, l.size));
     }
 }
 

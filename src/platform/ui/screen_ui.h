@@ -5,13 +5,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/vec2.h"
 #include "platform/input/input_event.h"
+#include "platform/render/occluder_set.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_system.h"
 #include "platform/ui/canvas_draw_list.h"
 #include "platform/ui/joystick_input.h"
+#include "platform/ui/label_declutter.h"
 #include "platform/ui/text_painter.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_painter.h"
@@ -58,7 +61,24 @@ public:
 
     // The UI of this frame, back to front: labels of the world (farthest
     // first), then each canvas in order, then the joystick while dragged.
+    // A label of the world shows only where nothing drawn stands between it
+    // and the camera (its own object aside), no screen element covers it and
+    // no nearer label crowds it; it fades in and out over kLabelFadeSeconds
+    // of game time.
     void BuildDrawList(CanvasDrawList& _out);
+
+    // A label of the world as the last BuildDrawList placed it.
+    struct WorldLabel {
+        Ref<Text> text;
+        CanvasBox box;  // main-canvas units, outline included
+        float depth = 0.0f;
+        LabelVerdict verdict = LabelVerdict::SHOWN;
+        float opacity = 1.0f;  // the fade it was drawn with, 0 to 1
+    };
+    const std::vector<WorldLabel>& WorldLabels() const { return worldLabels; }
+    // The screen elements that labels of the world kept clear of in the last BuildDrawList.
+    const std::vector<CanvasBox>& HudBoxes() const { return hudBoxes; }
+    static constexpr float kLabelFadeSeconds = 0.2f;
     // The layout for the current window (rebuilt by this call). FitToText
     // elements widen to their labels, which loads the font on first use.
     const UiLayout& Layout();
@@ -102,6 +122,7 @@ private:
     void UpdateJoystick();
     void DrawNode(CanvasDrawList& _out, const UiNode& _node);
     void DrawWorldLabels(CanvasDrawList& _out);
+    void CollectHudBoxes();
     void DrawJoystick(CanvasDrawList& _out);
 
     Scene* scene;
@@ -114,6 +135,16 @@ private:
     Ref<Canvas> mainCanvas;
     Ref<VirtualJoystick> activeJoystick;
     std::function<void(Button&)> pressListener;
+
+    OccluderSet occluders;
+    std::vector<WorldLabel> worldLabels;
+    std::vector<CanvasBox> hudBoxes;
+    struct Fade {
+        Ref<Text> text;
+        float opacity = 1.0f;
+    };
+    std::vector<Fade> fades;  // by label, what was drawn last
+    double fadeClock = 0.0;   // game time of the last fade step
 
     struct FontSlot {
         std::shared_ptr<FontAtlas> font;

@@ -103,7 +103,7 @@ TEST_F(WorldProjection, WorldLabelsSitAtTheirPointSizedByDistanceAndHiddenBehind
     scene->Remove(*scene->FindByName("L"));
     Frames(1);
     Text& near = Label("N", {0, 0, 5});
-    Text& far = Label("F", {0.5f, 0, 20});
+    Text& far = Label("F", {4, 5, 20});  // clear of N, which would crowd it out
     Text& behind = Label("B", {0, 0, -10});
     (void)behind;
     list = Draw();
