@@ -106,7 +106,9 @@ void AddMesh(MeshRenderer& _r, MeshCache& _cache, const MaterialLibrary* _materi
                 surface.unlit = own->unlit;
             }
         } else if (const Material* m = _materials ? _materials->Find(s.material) : nullptr) {
-            surface.color = m->color;
+            // The named material, in this renderer's colour when it has one for it.
+            const Color* mine = _r.materialColors.empty() ? nullptr : _r.FindMaterialColor(s.material);
+            surface.color = mine ? *mine : m->color;
             surface.gloss = m->gloss;
             surface.unlit = m->unlit;
         }

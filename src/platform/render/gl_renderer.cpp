@@ -56,6 +56,7 @@ struct GpuTexture {
 
 constexpr GLuint kFirstInstanceAttribute = 2;  // model columns 2..5, colour 6, surface 7
 constexpr GLuint kInstanceAttributes = 6;
+constexpr GLuint kColorAttribute = kFirstInstanceAttribute + 4;
 
 // The vertex attributes of a mesh's VAO (the array buffer bound): position and
 // normal per vertex, and the per-instance ones, stepped once per instance.
@@ -83,6 +84,17 @@ void PointInstances(GLuint _buffer, size_t _first) {
                           base + offsetof(MeshInstance, color));
     glVertexAttribPointer(kFirstInstanceAttribute + 5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                           base + offsetof(MeshInstance, params));
+}
+
+// Points the bound VAO's colour and surface attributes at the looks of one
+// sub-mesh's row, from _first on in the surface buffer.
+void PointSurfaces(GLuint _buffer, size_t _first) {
+    glBindBuffer(GL_ARRAY_BUFFER, _buffer);
+    const char* base = reinterpret_cast<const char*>(_first * sizeof(SurfaceInstance));
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(SurfaceInstance),
+                          base + offsetof(SurfaceInstance, color));
+    glVertexAttribPointer(kColorAttribute + 1, 4, GL_FLOAT, GL_FALSE, sizeof(SurfaceInstance),
+                          base + offsetof(SurfaceInstance, params));
 }
 
 void Uniform(GlProgram& _p, const char* _name, const Matrix4& _m) {
@@ -155,11 +167,10 @@ struct GlRenderer::Impl {
     GLuint emptyVao = 0;
     GLuint streamVao = 0, streamVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
-    GLuint instanceVbo = 0;
+    GLuint instanceVbo = 0, surfaceVbo = 0;
     size_t instanceCapacity = 0;  // bytes allocated in instanceVbo
+    size_t surfaceCapacity = 0;   // bytes allocated in surfaceVbo
     MeshBatcher meshBatcher;
-    // Per-batch uniforms of the mesh program, looked up once.
-    GLint locOwnSurface = -1, locColor = -1, locGloss = -1, locUnlit = -1;
     GLuint whiteTexture = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;  // texels per side of shadowTexture now
@@ -197,7 +208,7 @@ struct GlRenderer::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _size, _size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     }
     void UploadInstances();
-    void DrawMeshBatch(const RenderFrame& _frame, const MeshBatch& _batch, RenderStats& _stats);
+    void DrawMeshBatch(const MeshBatch& _batch, RenderStats& _stats);
     void ShadowPass(const RenderFrame& _frame, RenderStats& _stats);
     void MainPass(const RenderFrame& _frame, const CanvasDrawList* _ui, GLuint _target, RenderStats& _stats);
     void DrawBatches(RenderStats& _stats);
@@ -212,8 +223,8 @@ GlRenderer::Impl::~Impl() {
     for (auto& [ptr, t] : textures) glDeleteTextures(1, &t.id);
     GLuint vaos[] = {emptyVao, streamVao, quadVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint buffers[] = {streamVbo, quadVbo, instanceVbo};
-    glDeleteBuffers(3, buffers);
+    GLuint buffers[] = {streamVbo, quadVbo, instanceVbo, surfaceVbo};
+    glDeleteBuffers(4, buffers);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
     glDeleteFramebuffers(1, &shadowFbo);
@@ -249,10 +260,7 @@ bool GlRenderer::Impl::Init(std::string* _error) {
     }
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
-    locOwnSurface = meshProgram.Location("uOwnSurface");
-    locColor = meshProgram.Location("uColor");
-    locGloss = meshProgram.Location("uGloss");
-    locUnlit = meshProgram.Location("uUnlit");
+    glGenBuffers(1, &surfaceVbo);
 
     glGenVertexArrays(1, &streamVao);
     glGenBuffers(1, &streamVbo);
@@ -426,6 +434,13 @@ void GlRenderer::Impl::UploadInstances() {
     if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), all.data());
+    const std::vector<SurfaceInstance>& looks = meshBatcher.surfaces;
+    if (looks.empty()) return;
+    bytes = looks.size() * sizeof(SurfaceInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, surfaceVbo);
+    if (bytes > surfaceCapacity) surfaceCapacity = std::max(bytes, surfaceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(surfaceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), looks.data());
 }
 
 void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats) {
@@ -466,12 +481,11 @@ void GlRenderer::Impl::ShadowPass(const RenderFrame& _frame, RenderStats& _stats
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::Impl::DrawMeshBatch(const RenderFrame& _frame, const MeshBatch& _b, RenderStats& _stats) {
+void GlRenderer::Impl::DrawMeshBatch(const MeshBatch& _b, RenderStats& _stats) {
     size_t base = 0;
     BindBatch(_b, base);
     _stats.stateChanges += 2;  // vertex array, instance range
     const std::vector<SubMesh>& subs = _b.mesh->data.subMeshes;
-    const MeshDraw& first = _frame.meshes[_b.firstDraw];
     GLsizei count = GLsizei(_b.instanceCount);
     for (size_t s = 0; s < subs.size();) {
         // Neighbouring sub-meshes with the same look go in one call.
@@ -479,15 +493,8 @@ void GlRenderer::Impl::DrawMeshBatch(const RenderFrame& _frame, const MeshBatch&
         while (e < subs.size() && subs[e].material == subs[s].material &&
                subs[e].firstVertex == subs[e - 1].firstVertex + subs[e - 1].vertexCount)
             ++e;
-        if (subs[s].material.empty()) {
-            glUniform1i(locOwnSurface, 1);
-        } else {
-            const SurfaceDraw& surface = _frame.surfaces[first.firstSurface + s];
-            glUniform1i(locOwnSurface, 0);
-            glUniform4f(locColor, surface.color.r, surface.color.g, surface.color.b, surface.color.a);
-            glUniform1f(locGloss, std::clamp(surface.gloss, 0.0f, 1.0f));
-            glUniform1i(locUnlit, surface.unlit ? 1 : 0);
-        }
+        // A run of one material has one colour per member: the first sub-mesh's row serves it.
+        PointSurfaces(surfaceVbo, _b.firstSurface + s * _b.instanceCount);
         ++_stats.stateChanges;  // the material
         size_t vertices = subs[e - 1].firstVertex + subs[e - 1].vertexCount - subs[s].firstVertex;
         glDrawArraysInstanced(GL_TRIANGLES, GLint(base + subs[s].firstVertex), GLsizei(vertices), count);
@@ -573,13 +580,13 @@ void GlRenderer::Impl::MainPass(const RenderFrame& _frame, const CanvasDrawList*
         glActiveTexture(GL_TEXTURE0);
 
         _stats.stateChanges += 3;  // framebuffer, program, shadow map
-        for (const MeshBatch& b : meshBatcher.opaqueBatches) DrawMeshBatch(_frame, b, _stats);
+        for (const MeshBatch& b : meshBatcher.opaqueBatches) DrawMeshBatch(b, _stats);
         if (!meshBatcher.transparentBatches.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             ++_stats.stateChanges;
-            for (const MeshBatch& b : meshBatcher.transparentBatches) DrawMeshBatch(_frame, b, _stats);
+            for (const MeshBatch& b : meshBatcher.transparentBatches) DrawMeshBatch(b, _stats);
         }
 
         // Pictures and particles: blended, depth-tested, never writing depth.

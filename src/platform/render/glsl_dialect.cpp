@@ -15,17 +15,13 @@ constexpr std::string_view kGlesHeader =
 constexpr std::string_view kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-// Per instance: the model matrix's columns, the own material's colour and (gloss, unlit).
+// Per instance: the model matrix's columns; the drawn sub-mesh's colour and (gloss, unlit).
 layout(location = 2) in vec4 aModel0;
 layout(location = 3) in vec4 aModel1;
 layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aSurface;
-uniform int uOwnSurface;  // 1: the look comes from the instance, 0: from uColor, uGloss, uUnlit
-uniform vec4 uColor;
-uniform float uGloss;
-uniform int uUnlit;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
@@ -46,8 +42,8 @@ void main() {
     vNormal = n;
     // Looking the shadow up a little off the surface keeps lit faces free of acne.
     vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
-    vColor = uOwnSurface == 1 ? aColor : uColor;
-    vSurface = uOwnSurface == 1 ? aSurface.xy : vec2(uGloss, float(uUnlit));
+    vColor = aColor;
+    vSurface = aSurface.xy;
     gl_Position = uViewProjection * world;
 }
 )";

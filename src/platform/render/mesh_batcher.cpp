@@ -29,9 +29,23 @@ MeshInstance InstanceOf(const RenderFrame& _frame, const MeshDraw& _d) {
     return inst;
 }
 
+SurfaceInstance SurfaceOf(const SurfaceDraw& _s) {
+    return {{_s.color.r, _s.color.g, _s.color.b, _s.color.a},
+            {std::clamp(_s.gloss, 0.0f, 1.0f), _s.unlit ? 1.0f : 0.0f, 0.0f, 0.0f}};
+}
+
 }  // namespace
 
-void MeshBatcher::Group(const RenderFrame& _frame, const std::vector<size_t>& _draws, std::vector<MeshBatch>& _out) {
+void MeshBatcher::AddSurfaces(const RenderFrame& _frame, const size_t* _members, size_t _count, MeshBatch& _batch) {
+    _batch.firstSurface = surfaces.size();
+    size_t subs = _batch.mesh->data.subMeshes.size();
+    for (size_t s = 0; s < subs; ++s)
+        for (size_t k = 0; k < _count; ++k)
+            surfaces.push_back(SurfaceOf(_frame.surfaces[_frame.meshes[_members[k]].firstSurface + s]));
+}
+
+void MeshBatcher::Group(const RenderFrame& _frame, const std::vector<size_t>& _draws, bool _surfaces,
+                        std::vector<MeshBatch>& _out) {
     // Counting sort by mesh, groups in order of first appearance, members in frame order.
     groupOf.clear();
     groupCount.clear();
@@ -61,19 +75,23 @@ void MeshBatcher::Group(const RenderFrame& _frame, const std::vector<size_t>& _d
         b.instanceCount = groupStart[g + 1] - groupStart[g];
         for (size_t k = groupStart[g]; k < groupStart[g + 1]; ++k)
             instances.push_back(InstanceOf(_frame, _frame.meshes[order[k]]));
+        if (_surfaces) AddSurfaces(_frame, &order[groupStart[g]], b.instanceCount, b);
         _out.push_back(b);
     }
     // Shape-weighted meshes each have vertices of their own this frame.
     for (size_t i : _draws) {
         const MeshDraw& d = _frame.meshes[i];
         if (d.morphWeights.empty()) continue;
-        _out.push_back({d.mesh, i, instances.size(), 1, true});
+        MeshBatch b{d.mesh, i, instances.size(), 1, true};
         instances.push_back(InstanceOf(_frame, d));
+        if (_surfaces) AddSurfaces(_frame, &i, 1, b);
+        _out.push_back(b);
     }
 }
 
 void MeshBatcher::Build(const RenderFrame& _frame, bool _shadows) {
     instances.clear();
+    surfaces.clear();
     shadowBatches.clear();
     opaqueBatches.clear();
     transparentBatches.clear();
@@ -84,12 +102,12 @@ void MeshBatcher::Build(const RenderFrame& _frame, bool _shadows) {
             const MeshDraw& d = _frame.meshes[i];
             if (d.castShadows && d.inShadow && !d.transparent) scratch.push_back(i);
         }
-        Group(_frame, scratch, shadowBatches);
+        Group(_frame, scratch, false, shadowBatches);
     }
     scratch.clear();
     for (size_t i = 0; i < _frame.meshes.size(); ++i)
         if (_frame.meshes[i].inView && !_frame.meshes[i].transparent) scratch.push_back(i);
-    Group(_frame, scratch, opaqueBatches);
+    Group(_frame, scratch, true, opaqueBatches);
 
     scratch.clear();
     for (size_t i = 0; i < _frame.meshes.size(); ++i)
@@ -99,8 +117,10 @@ void MeshBatcher::Build(const RenderFrame& _frame, bool _shadows) {
     });
     for (size_t i : scratch) {
         const MeshDraw& d = _frame.meshes[i];
-        transparentBatches.push_back({d.mesh, i, instances.size(), 1, !d.morphWeights.empty()});
+        MeshBatch b{d.mesh, i, instances.size(), 1, !d.morphWeights.empty()};
         instances.push_back(InstanceOf(_frame, d));
+        AddSurfaces(_frame, &i, 1, b);
+        transparentBatches.push_back(b);
     }
 }
 

@@ -141,6 +141,58 @@ TEST_F(MeshBatcherTest, ShadowCastersAreThoseWhoseShadowCanFallInView) {
     }
 }
 
+// Copies of a person-like mesh (a shirt part and a skin part, each with a
+// named material) where some recolour a material for themselves.
+TEST_F(MeshBatcherTest, CopiesThatRecolourANamedMaterialStillShareOneBatchEachWithItsOwnColours) {
+    auto& mats = scene->System<MaterialLibrary>();
+    mats.Add("shirt", {1, 0.7f, 0.2f, 1}).gloss = 0.4f;
+    mats.Add("skin", {1, 0.8f, 0.6f, 1});
+    MeshDescription person;
+    person.parts.push_back({.primitive = "box", .position = {0, 1, 0}, .material = "shirt"});
+    person.parts.push_back({.primitive = "sphere", .position = {0, 2, 0}, .material = "skin"});
+    scene->System<MeshLibrary>().Add("person", person);
+    const Color red{0.9f, 0.1f, 0.1f, 1}, blue{0.1f, 0.2f, 0.9f, 1}, dark{0.4f, 0.25f, 0.15f, 1};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, Color>> colours;
+        Color shirt, skin;
+    };
+    const Case cases[] = {
+        {"the shared look", {}, {1, 0.7f, 0.2f, 1}, {1, 0.8f, 0.6f, 1}},
+        {"a red shirt", {{"shirt", red}}, red, {1, 0.8f, 0.6f, 1}},
+        {"a blue shirt and dark skin", {{"shirt", blue}, {"skin", dark}}, blue, dark},
+        {"a material the mesh lacks changes nothing", {{"cap", red}}, {1, 0.7f, 0.2f, 1}, {1, 0.8f, 0.6f, 1}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        MeshRenderer& r = Add("person", {float(i) * 1.5f - 2.0f, 0, 0}, "shirt");
+        for (const auto& [material, colour] : cases[i].colours) r.SetMaterialColor(material, colour);
+    }
+    Start();
+    Build();
+    ASSERT_EQ(batcher.opaqueBatches.size(), 1u);
+    const MeshBatch& b = batcher.opaqueBatches[0];
+    ASSERT_EQ(b.instanceCount, std::size(cases));
+    const std::vector<SubMesh>& subs = b.mesh->data.subMeshes;
+    ASSERT_EQ(subs.size(), 2u);
+    ASSERT_EQ(subs[0].material, "shirt");
+    auto colourOf = [&](size_t _sub, size_t _member) {
+        const SurfaceInstance& s = batcher.surfaces[b.firstSurface + _sub * b.instanceCount + _member];
+        return Color{s.color[0], s.color[1], s.color[2], s.color[3]};
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(colourOf(0, i), cases[i].shirt) << cases[i].what;
+        EXPECT_EQ(colourOf(1, i), cases[i].skin) << cases[i].what;
+        // The named material's gloss stays.
+        EXPECT_FLOAT_EQ(batcher.surfaces[b.firstSurface + i].params[0], 0.4f) << cases[i].what;
+    }
+    // One shadow batch as well, and one call per material in the view.
+    ASSERT_EQ(batcher.shadowBatches.size(), 1u);
+    NullRenderer nr;
+    nr.Render(frame, nullptr);
+    EXPECT_EQ(nr.Stats().meshBatches, 1);
+    EXPECT_EQ(nr.Stats().drawCalls, 1 + 1 + 2);  // sky, shadow map, shirts and skins
+}
+
 TEST_F(MeshBatcherTest, ShadowMapFollowsTheViewportsLongerSide) {
     const std::pair<Vec2, int> cases[] = {{{540, 960}, 1024}, {{1080, 1920}, 2048}, {{300, 200}, 1024}, {{4000, 3000}, 2048}};
     Start();
