@@ -1,6 +1,7 @@
 #include "game/core/game_components.h"
 #include "game/core/navmesh_baker.h"
 #include "game/core/particles_script.h"
+#include "game/core/person_look.h"
 #include "platform/scene/component_registry.h"
 
 namespace orchard {
@@ -8,6 +9,7 @@ namespace orchard {
 void RegisterCoreComponents(ComponentRegistry& _registry) {
     _registry.Add<ParticlesScript>("ParticlesScript");
     _registry.Add<NavmeshBaker>("NavmeshBaker");
+    _registry.Add<PersonLook>("PersonLook");
 }
 
 }  // namespace orchard
