@@ -22,6 +22,10 @@ inline constexpr int kIconSizeDefault = 512;
 inline constexpr int kIconSizeMin = 16;
 inline constexpr int kIconSizeMax = 1024;
 
+// The side of a window or a --screenshot picture, pixels (--window WxH).
+inline constexpr int kWindowSizeMin = 16;
+inline constexpr int kWindowSizeMax = 8192;
+
 // Everything the command line says; checked by ParseCommandLine.
 struct AppOptions {
     RunMode mode = RunMode::WINDOW;

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/data/file_identity.h"
 
 namespace orchard {
 
@@ -60,11 +63,12 @@ void WindowSize(const std::string& _text, AppOptions& _o) {
         if (_s.empty() || _s.size() > 5 || !std::all_of(_s.begin(), _s.end(), [](char _c) { return _c >= '0' && _c <= '9'; }))
             return false;
         _out = std::stoi(std::string(_s));
-        return _out >= 1 && _out <= 16384;
+        return _out >= kWindowSizeMin && _out <= kWindowSizeMax;
     };
     if (x == std::string::npos || !part(std::string_view(_text).substr(0, x), _o.windowWidth) ||
         !part(std::string_view(_text).substr(x + 1), _o.windowHeight))
-        throw BadValue("--window \"" + _text + "\" is not valid (expected WIDTHxHEIGHT in pixels, each 1 to 16384, such as 540x960)");
+        throw BadValue("--window \"" + _text + "\" is not valid (expected WIDTHxHEIGHT in pixels, each " +
+                       std::to_string(kWindowSizeMin) + " to " + std::to_string(kWindowSizeMax) + ", such as 540x960)");
 }
 
 void Readable(const std::string& _option, const std::string& _path) {
@@ -95,6 +99,69 @@ void Writable(const std::string& _option, const std::string& _path) {
         throw BadValue(_option + ": cannot write " + _path + ": the folder " + folder.string() + " does not exist");
 }
 
+// Edits (insertions, deletions, changes, swaps of neighbours) that turn _a into _b.
+size_t EditDistance(std::string_view _a, std::string_view _b) {
+    std::vector<std::vector<size_t>> d(_a.size() + 1, std::vector<size_t>(_b.size() + 1));
+    for (size_t i = 0; i <= _a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= _b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= _a.size(); ++i)
+        for (size_t j = 1; j <= _b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (_a[i - 1] != _b[j - 1])});
+            if (i > 1 && j > 1 && _a[i - 1] == _b[j - 2] && _a[i - 2] == _b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[_a.size()][_b.size()];
+}
+
+// "unknown option --windwo (did you mean --window?)", or "unexpected argument x".
+std::string Unexpected(const CLI::App& _app, const std::string& _argument) {
+    if (_argument.rfind("-", 0) != 0) return "unexpected argument \"" + _argument + "\" (expected options only)";
+    std::string name = _argument.substr(0, _argument.find('='));
+    std::string best;
+    size_t bestDistance = std::string::npos;
+    for (const CLI::Option* o : _app.get_options())
+        for (const std::string& n : o->get_lnames()) {
+            std::string option = "--" + n;
+            size_t d = EditDistance(name, option);
+            // A name cut short also counts as near ("--head" for "--headless").
+            if (option.rfind(name, 0) == 0 && name.size() >= 4) d = std::min<size_t>(d, 1);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = option;
+            }
+        }
+    std::string message = "unknown option " + name;
+    if (!best.empty() && bestDistance <= std::max<size_t>(2, name.size() / 3)) message += " (did you mean " + best + "?)";
+    return message;
+}
+
+// One file given to the program: for an input, what reads it; for an output, what writes it.
+struct NamedFile {
+    std::string option;
+    std::string path;
+};
+
+// No output may be an input (writing it would spoil what is still to be
+// read) or another output (one would overwrite the other), whatever the spelling.
+void DistinctFiles(const std::vector<NamedFile>& _inputs, const std::vector<NamedFile>& _outputs) {
+    std::vector<FileIdentity> inputs, outputs;
+    for (const NamedFile& f : _inputs) inputs.push_back(FileIdentity::Of(f.path));
+    for (const NamedFile& f : _outputs) outputs.push_back(FileIdentity::Of(f.path));
+    for (size_t o = 0; o < _outputs.size(); ++o) {
+        // A device such as /dev/null takes any number of outputs and spoils no input.
+        if (outputs[o].IsStream()) continue;
+        const NamedFile& out = _outputs[o];
+        for (size_t i = 0; i < _inputs.size(); ++i)
+            if (outputs[o] == inputs[i])
+                throw BadValue(out.option + " " + out.path + " is the " + _inputs[i].option + " file" +
+                               (out.path == _inputs[i].path ? "" : " " + _inputs[i].path) +
+                               " (expected another file: writing it would destroy what is read)");
+        for (size_t p = 0; p < o; ++p)
+            if (outputs[o] == outputs[p])
+                throw BadValue(_outputs[p].option + " " + _outputs[p].path + " and " + out.option + " " + out.path +
+                               " name one file (expected a file each)");
+    }
+}
+
 }  // namespace
 
 std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOptions& _options, std::ostream& _out,
@@ -102,6 +169,14 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     CLI::App app{"Orchard Rush: drive the harvester, cut fruit, run the machines and the stalls, grow the farm.", "orchard"};
     app.footer(
         "\nWith no options the game plays in a window.\n"
+        "Controls in the window:\n"
+        "  drag with the mouse or a finger  steer (the on-screen joystick)\n"
+        "  W A S D or the arrow keys       steer\n"
+        "  game pad left stick             steer\n"
+        "  click or tap a panel button     buy\n"
+        "  F3                              frame statistics on and off\n"
+        "  F11                             full screen on and off\n"
+        "  close the window                quit (Ctrl+C in the terminal too; the --record file is written)\n"
         "Examples:\n"
         "  orchard --headless --seconds 10 --seed 1\n"
         "  orchard --headless --seconds 30 --input walk.json --dump-state state.json --dump-at 0,10,30\n"
@@ -111,6 +186,9 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "  orchard --validate-scene assets/scenes/farm.json\n"
         "  orchard --write-icon icon-192.png --icon-size 192");
 
+    // Unknown arguments and repeated options are told apart below, by name.
+    app.allow_extras();
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string seed, seconds, dt, skip, dumpAt, window, iconSize;
     bool headless = false;
     app.add_option("--scene", _options.scenePath, "Scene file to play instead of the built-in farm.json")->type_name("FILE");
@@ -153,12 +231,22 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
 
     try {
         app.parse(_argc, _argv);
+    } catch (const CLI::CallForHelp& _e) {
+        return app.exit(_e, _out, _err);
     } catch (const CLI::ParseError& _e) {
-        int code = app.exit(_e, _out, _err);
-        return code;
+        // Every other mistake of use: a value missing, a flag given a value.
+        _err << "orchard: " << _e.what() << "\n" << "Run with --help for more information.\n";
+        return 2;
     }
 
     try {
+        if (!app.remaining().empty()) throw BadValue(Unexpected(app, app.remaining().front()));
+        for (const CLI::Option* o : app.get_options())
+            if (o->count() > 1) {
+                std::string name = "--" + o->get_lnames().front();
+                for (size_t i = 1; i < o->get_lnames().size(); ++i) name += " (or --" + o->get_lnames()[i] + ")";
+                throw BadValue(name + " is given " + std::to_string(o->count()) + " times (expected it once)");
+            }
         bool validate = !_options.validatePath.empty();
         bool screenshot = !_options.screenshotPath.empty();
         bool icon = !_options.iconPath.empty();
@@ -200,9 +288,10 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         }
         if (!dt.empty()) {
             if (!headless) throw BadValue("--dt applies to --headless runs");
+            // Below a millisecond a frame moves nothing a frame can show, and a run never ends.
             std::optional<double> v = ToNumber(dt);
-            if (!v || *v <= 0 || *v > 1)
-                throw BadValue("--dt \"" + dt + "\" is not valid (expected a frame duration in seconds above 0 and at most 1, such as 0.0166667)");
+            if (!v || *v < 0.001 || *v > 1)
+                throw BadValue("--dt \"" + dt + "\" is not valid (expected a frame duration in seconds from 0.001 to 1, such as 0.0166667)");
             _options.dt = static_cast<float>(*v);
         }
         if (!window.empty()) {
@@ -249,13 +338,22 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
                 throw BadValue(std::string(option) + " FILE reports an autopilot run and needs --headless --autopilot");
             Writable(option, path);
         }
-        if (!_options.reportPath.empty() && _options.reportPath == _options.reportJsonPath)
-            throw BadValue("--report and --report-json name the same file " + _options.reportPath + " (expected two files)");
         if (!_options.scenePath.empty()) Readable("--scene", _options.scenePath);
         if (validate) Readable("--validate-scene", _options.validatePath);
         if (!_options.inputPath.empty()) Readable("--input", _options.inputPath);
         if (!_options.analyticsPath.empty()) Writable("--analytics", _options.analyticsPath);
         if (screenshot) Writable("--screenshot", _options.screenshotPath);
+
+        std::vector<NamedFile> inputs, outputs;
+        for (const NamedFile& f : {NamedFile{"--scene", _options.scenePath}, NamedFile{"--input", _options.inputPath},
+                                   NamedFile{"--validate-scene", _options.validatePath}})
+            if (!f.path.empty()) inputs.push_back(f);
+        for (const NamedFile& f : {NamedFile{"--dump-state", _options.dumpPath}, NamedFile{"--analytics", _options.analyticsPath},
+                                   NamedFile{"--record", _options.recordPath}, NamedFile{"--hash-log", _options.hashLogPath},
+                                   NamedFile{"--report", _options.reportPath}, NamedFile{"--report-json", _options.reportJsonPath},
+                                   NamedFile{"--screenshot", _options.screenshotPath}})
+            if (!f.path.empty()) outputs.push_back(f);
+        DistinctFiles(inputs, outputs);
     } catch (const BadValue& _e) {
         _err << "orchard: " << _e.what() << "\n" << "Run with --help for more information.\n";
         return 2;

@@ -1,8 +1,6 @@
 #include "app/game_session.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "game/autopilot/autopilot.h"
 #include "game/core/game_components.h"
@@ -42,6 +40,7 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
     load.seed = _options.seed;
     // The sink is in place before any start-up step, so the first level event is kept.
     std::shared_ptr<Analytics> analytics = MakeAnalytics(_options.analyticsPath);
+    analyticsFile = std::dynamic_pointer_cast<JsonLinesAnalytics>(analytics);
     load.beforeStart = [analytics](Scene& _scene) { _scene.Services().SetAnalytics(analytics); };
     SceneLoadResult result = _options.scenePath.empty() ? LoadBuiltinScene(load) : LoadSceneFile(_options.scenePath, load);
     sceneFile = _options.scenePath.empty() ? std::string(kBuiltinSceneFileName) : _options.scenePath;
@@ -71,14 +70,13 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
             [r, s](Button& _button) { r->Press(s->GetTime().time, _button.Owner().Path()); });
     }
     if (!_options.hashLogPath.empty()) {
-        hashLogPath = _options.hashLogPath;
-        hashLog = std::make_unique<std::ofstream>(hashLogPath, std::ios::binary | std::ios::trunc);
-        if (!*hashLog) {
-            _errors.push_back("--hash-log: cannot write " + hashLogPath + ": " + std::strerror(errno));
+        if (!hashLog.Open(_options.hashLogPath)) {
+            _errors.push_back("--hash-log: " + hashLog.Error());
             scene.reset();
             return false;
         }
-        *hashLog << "# frame game_time state_hash\n";
+        hashing = true;
+        hashLog.Write("# frame game_time state_hash\n");
     }
     if (_options.autopilot) {
         invariants = std::make_unique<InvariantWatch>();
@@ -105,7 +103,7 @@ void GameSession::Frame(float _dt) {
     // The state that the coming frame starts from: the last frame's, with the
     // input given since (by a window, a timeline or the autopilot's last
     // decision alike), so that a game and the replay of its input hash alike.
-    if (hashLog) LogHash();
+    if (hashing) LogHash();
     scene->Frame(_dt);
     if (invariants) invariants->Observe(*scene);
 }
@@ -124,7 +122,7 @@ void GameSession::LogHash() {
     char line[96];
     std::snprintf(line, sizeof line, "%llu %.17g %016llx\n", static_cast<unsigned long long>(scene->FrameCount()),
                   scene->GetTime().time, static_cast<unsigned long long>(StateHash::Of(*scene, kDrivers)));
-    *hashLog << line;
+    hashLog.Write(line);
 }
 
 Autopilot* GameSession::GetAutopilot() const {
@@ -132,20 +130,29 @@ Autopilot* GameSession::GetAutopilot() const {
     return o ? o->GetComponent<Autopilot>() : nullptr;
 }
 
-bool GameSession::WriteRecording(std::string& _error) {
-    if (hashLog && !hashFinished) {
+bool GameSession::WriteOutputs(std::vector<std::string>& _errors) {
+    bool ok = true;
+    if (hashing && !hashFinished) {
         // The last frame's line, once the input due after it has been applied.
         hashFinished = true;
         if (timeline) timeline->Apply(*scene, inputProblems);
         LogHash();
-        hashLog->flush();
-        if (!*hashLog) {
-            _error = "cannot write " + hashLogPath + ": " + std::strerror(errno);
-            return false;
+        if (!hashLog.Commit()) {
+            _errors.push_back("--hash-log: " + hashLog.Error());
+            ok = false;
         }
     }
-    if (!recorder) return true;
-    return recorder->Write(recordPath, _error);
+    if (recorder) {
+        std::string error;
+        recordingWritten = recorder->Write(recordPath, error);
+        if (!recordingWritten) {
+            _errors.push_back("--record: " + error);
+            ok = false;
+        }
+    }
+    // Its failure was reported when it happened.
+    if (analyticsFile && !analyticsFile->Finish()) ok = false;
+    return ok;
 }
 
 }  // namespace orchard

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,12 +8,14 @@
 #include "app/app_options.h"
 #include "app/timeline_recorder.h"
 #include "game/reporting/invariant_watch.h"
+#include "platform/data/atomic_file.h"
 #include "platform/input/input_timeline.h"
 #include "platform/scene/scene.h"
 
 namespace orchard {
 
 class Autopilot;
+class JsonLinesAnalytics;
 
 // Registers every platform and game component type in ComponentRegistry::Global(); once.
 void RegisterAllComponents();
@@ -46,12 +47,17 @@ public:
     Autopilot* GetAutopilot() const;
     // The recording of --record so far, or nullptr.
     const TimelineRecorder* Recorder() const { return recorder.get(); }
-    // Writes the --record file and finishes the --hash-log file (those asked
-    // for), once play is over; false with the message naming the file in _error.
+    // True once WriteOutputs has written the --record file.
+    bool RecordingWritten() const { return recordingWritten; }
+    // Once play is over: writes the --record file and finishes the
+    // --hash-log and --analytics files (those asked for; each takes its name
+    // only now, whole). Every one is tried; false when any failed, with a
+    // message naming the file in _errors for each not reported before (an
+    // analytics failure is reported when it happens).
     // The hash log has a line per frame from 0 (loaded): the frame, its end's
     // game time and the StateHash (the autopilot left out) of the state that
     // the next frame starts from, input given since included.
-    bool WriteRecording(std::string& _error);
+    bool WriteOutputs(std::vector<std::string>& _errors);
     // The invariants checked after every frame of an autopilot run, or nullptr.
     const InvariantWatch* Invariants() const { return invariants.get(); }
     // Invariant failures found since the last call, for reporting as they happen.
@@ -64,9 +70,11 @@ private:
     std::vector<std::string> inputProblems;
     std::unique_ptr<TimelineRecorder> recorder;
     std::string recordPath;
-    std::unique_ptr<std::ofstream> hashLog;
-    std::string hashLogPath;
+    bool recordingWritten = false;
+    AtomicFile hashLog;
+    bool hashing = false;
     bool hashFinished = false;
+    std::shared_ptr<JsonLinesAnalytics> analyticsFile;
     Ref<GameObject> pilotObject;
     void LogHash();
     std::unique_ptr<InvariantWatch> invariants;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "app/progress_line.h"
 #include "game/reporting/economy_watch.h"
 #include "game/reporting/purchase_checklist.h"
+#include "platform/core/stop_signal.h"
 #include "platform/data/state_dump.h"
 
 namespace orchard {
@@ -35,6 +37,8 @@ void PrintFailures(const InvariantWatch& _watch, std::ostream& _err) {
 }  // namespace
 
 int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _err) {
+    // Ctrl+C or a TERM (from the loading on) ends the run before the next frame, with everything played so far written.
+    StopSignal::Install();
     GameSession session;
     std::vector<std::string> errors;
     if (!session.Open(_options, errors)) {
@@ -43,7 +47,14 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     }
     Scene& scene = session.GetScene();
     std::optional<StateDump> dump;
-    if (!_options.dumpPath.empty()) dump.emplace(session.SceneFile(), _options.seed, _options.dt);
+    if (!_options.dumpPath.empty()) {
+        dump.emplace(session.SceneFile(), _options.seed, _options.dt);
+        // Each snapshot goes to the file as it is taken, not held until the end.
+        if (std::string error; !dump->Stream(_options.dumpPath, error)) {
+            _err << "orchard: --dump-state: " << error << "\n";
+            return 1;
+        }
+    }
     size_t nextDump = 0;
     // A snapshot goes at the first frame whose game time reaches its time (0: before the first frame).
     auto captureDue = [&] {
@@ -68,7 +79,7 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     uint64_t frames = 0;
     bool bought = false;
     double checkedAt = 0.0;  // game time of the last look at what is left to buy
-    while (!bought && scene.GetTime().time + kSlack < _options.seconds) {
+    while (!bought && scene.GetTime().time + kSlack < _options.seconds && !StopSignal::Received()) {
         session.Frame(_options.dt);
         ++frames;
         // Once a game second is enough: a purchase ends the run a second late at most.
@@ -85,54 +96,66 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     progress.Finish(scene.GetTime().time, _options.seconds, milestones(), failures());
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    if (std::string error; !session.WriteRecording(error)) {
-        _err << "orchard: " << error << "\n";
-        return 1;
+    const int stoppedBy = StopSignal::Received();
+    if (stoppedBy) {
+        char at[64];
+        std::snprintf(at, sizeof at, "%.3f s", scene.GetTime().time);
+        _err << "orchard: stopped by " << StopSignal::Name(stoppedBy) << " at " << at
+             << " of game time; what was played is written\n";
     }
+
+    // Every output is written (each whole or not at all) even when another fails.
+    std::vector<std::string> writeErrors;
+    bool written = session.WriteOutputs(writeErrors);
+    bool dumpWritten = false;
     if (dump) {
         std::string error;
-        if (!dump->Write(_options.dumpPath, error)) {
-            _err << "orchard: " << error << "\n";
-            return 1;
-        }
+        dumpWritten = dump->Finish(error);
+        if (!dumpWritten) writeErrors.push_back("--dump-state: " + error);
     }
+    bool reportWritten = false, reportJsonWritten = false;
     if (report) {
         EconomyReport::Run run{session.SceneFile(), _options.seed, _options.dt, scene.GetTime().time};
         EconomyReport economyReport(run, *economy, invariants);
         std::string error;
-        if (!_options.reportPath.empty() && !EconomyReport::Write(_options.reportPath, economyReport.Html(), error)) {
-            _err << "orchard: --report: " << error << "\n";
-            return 1;
+        if (!_options.reportPath.empty()) {
+            reportWritten = EconomyReport::Write(_options.reportPath, economyReport.Html(), error);
+            if (!reportWritten) writeErrors.push_back("--report: " + error);
         }
-        if (!_options.reportJsonPath.empty() &&
-            !EconomyReport::Write(_options.reportJsonPath, economyReport.Json(), error)) {
-            _err << "orchard: --report-json: " << error << "\n";
-            return 1;
+        if (!_options.reportJsonPath.empty()) {
+            reportJsonWritten = EconomyReport::Write(_options.reportJsonPath, economyReport.Json(), error);
+            if (!reportJsonWritten) writeErrors.push_back("--report-json: " + error);
         }
     }
+    for (const std::string& e : writeErrors) _err << "orchard: " << e << "\n";
+    written = written && writeErrors.empty();
+
     char line[256];
     std::snprintf(line, sizeof line, "%llu frames, %.3f s of game time, %zu objects, seed %llu, %.3f s wall time",
                   static_cast<unsigned long long>(frames), scene.GetTime().time, scene.ObjectCount(),
                   static_cast<unsigned long long>(_options.seed), wall);
     _out << "orchard: " << session.SceneFile() << ": " << line << "\n";
-    if (const TimelineRecorder* r = session.Recorder())
+    if (const TimelineRecorder* r = session.Recorder(); r && session.RecordingWritten())
         _out << "orchard: recorded " << r->EventCount() << " input events to " << _options.recordPath << "\n";
-    if (!_options.reportPath.empty()) _out << "orchard: economy report written to " << _options.reportPath << "\n";
-    if (!_options.reportJsonPath.empty()) _out << "orchard: economy figures written to " << _options.reportJsonPath << "\n";
-    int status = 0;
-    if (_options.untilBought) {
+    if (dumpWritten)
+        _out << "orchard: " << dump->SnapshotCount() << " state snapshots written to " << _options.dumpPath << "\n";
+    if (reportWritten) _out << "orchard: economy report written to " << _options.reportPath << "\n";
+    if (reportJsonWritten) _out << "orchard: economy figures written to " << _options.reportJsonPath << "\n";
+    int status = written ? 0 : 1;
+    if (stoppedBy) status = 128 + stoppedBy;
+    if (_options.untilBought && !stoppedBy) {
         if (bought) {
             std::snprintf(line, sizeof line, "%.1f s (%.1f min)", scene.GetTime().time, scene.GetTime().time / 60.0);
             _out << "orchard: everything bought at " << line << " of game time\n";
         } else {
             _err << "orchard: not everything was bought within " << kWholeGameLimit / 3600.0 << " hours of game time; left:\n";
             for (const std::string& l : LeftToBuy(scene)) _err << "  " << l << "\n";
-            status = 1;
+            status = std::max(status, 1);
         }
     }
     if (invariants && !invariants->Holds()) {
         PrintFailures(*invariants, _err);
-        status = 1;
+        status = std::max(status, 1);
     }
     return status;
 }

@@ -45,10 +45,13 @@ int RunScreenshot(const AppOptions& _options) {
         ++frames;
         for (const std::string& p : session.TakeInputProblems()) std::fprintf(stderr, "%s\n", p.c_str());
     }
-    if (!runner.Capture(scene, &error)) {
-        std::fprintf(stderr, "orchard: %s\n", error.c_str());
-        return 1;
-    }
+    // The picture and the analytics are each written (whole or not at all), whichever fails.
+    bool captured = runner.Capture(scene, &error);
+    if (!captured) std::fprintf(stderr, "orchard: %s\n", error.c_str());
+    std::vector<std::string> writeErrors;
+    bool written = session.WriteOutputs(writeErrors);
+    for (const std::string& e : writeErrors) std::fprintf(stderr, "orchard: %s\n", e.c_str());
+    if (!captured || !written) return 1;
     std::printf("orchard: %s: %ld frames, %.3f s of game time, picture %dx%d written to %s\n",
                 session.SceneFile().c_str(), frames, scene.GetTime().time, so.width, so.height, so.path.c_str());
     return 0;

@@ -23,6 +23,7 @@
 #include "platform/services/service_set.h"
 #include "platform/ui/screen_ui.h"
 #include "platform/core/side_task.h"
+#include "platform/core/stop_signal.h"
 #include "platform/window/frame_driver.h"
 #include "platform/window/play_loop.h"
 #include "platform/window/window.h"
@@ -85,10 +86,14 @@ struct WindowGame {
                         loop->SecondsRun() * 1000.0 / double(loop->FramesRun()),
                         loop->WorkSecondsRun() * 1000.0 / double(loop->FramesRun()), window->GlDescription().c_str());
         int status = 0;
-        if (std::string recordError; !session.WriteRecording(recordError)) {
-            std::fprintf(stderr, "orchard: %s\n", recordError.c_str());
-            status = 1;
+        if (int signal = StopSignal::Received()) {
+            std::fprintf(stderr, "orchard: stopped by %s at %.3f s of game time; what was played is written\n",
+                         StopSignal::Name(signal), scene.GetTime().time);
+            status = 128 + signal;
         }
+        std::vector<std::string> writeErrors;
+        if (!session.WriteOutputs(writeErrors) && status == 0) status = 1;
+        for (const std::string& e : writeErrors) std::fprintf(stderr, "orchard: %s\n", e.c_str());
         // The haptics' thread and pads go before the window's SDL subsystems.
         scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
         if (status != 0) return status;
@@ -116,6 +121,8 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     // scene, lays out its labels (baking the font's glyphs) and gathers a
     // frame (building the meshes, painting the pictures). The scene's faults
     // are still reported first, before any window's.
+    // Ctrl+C or a TERM ends play between two frames as closing the window does, the recording written.
+    StopSignal::Install();
     auto game = std::make_shared<WindowGame>();
     GameSession& session = game->session;
     std::vector<std::string> errors;
@@ -184,14 +191,14 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     });
     ShareWithPage(scene);
     if (_driver) {
-        while (_driver(scene.FrameCount()) && loop.Step()) {
+        while (!StopSignal::Received() && _driver(scene.FrameCount()) && loop.Step()) {
         }
     } else if (report.frames > 0) {
         loop.Step();
         report.firstFrame = loop.LastShownAt() * 1000.0;
         if (report.frames > 1) loop.Run(uint64_t(report.frames - 1));
         report.Print();
-    } else if (!DriveFrames([game] { return game->loop->Step(); })) {
+    } else if (!DriveFrames([game] { return !StopSignal::Received() && game->loop->Step(); })) {
         return 0;  // the page's animation frames play the game from now on
     }
     return game->Finish();

@@ -46,7 +46,7 @@ TEST_P(BadCommandLineTest, StopsWithAMessageAndANonZeroStatus) {
     const BadCase& c = GetParam();
     Parsed p = Parse(c.args);
     ASSERT_TRUE(p.stop.has_value());
-    EXPECT_NE(*p.stop, 0);
+    EXPECT_EQ(*p.stop, 2) << "a mistake of use";
     EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
 }
 
@@ -57,7 +57,9 @@ const BadCase kBad[] = {
     {"SecondsHalfANumber", {"--headless", "--seconds", "10s"}, "--seconds \"10s\" is not valid"},
     {"SecondsInfinite", {"--headless", "--seconds", "inf"}, "--seconds \"inf\" is not valid"},
     {"SecondsWithoutHeadless", {"--seconds", "3"}, "--seconds applies to --headless and --screenshot runs"},
-    {"DtZero", {"--headless", "--seconds", "1", "--dt", "0"}, "--dt \"0\" is not valid (expected a frame duration in seconds above 0 and at most 1"},
+    {"DtZero", {"--headless", "--seconds", "1", "--dt", "0"}, "--dt \"0\" is not valid (expected a frame duration in seconds from 0.001 to 1"},
+    {"DtThatIsZeroAsAFloat", {"--headless", "--seconds", "1", "--dt", "1e-50"}, "--dt \"1e-50\" is not valid (expected a frame duration in seconds from 0.001 to 1"},
+    {"DtJustBelowAMillisecond", {"--headless", "--seconds", "1", "--dt", "0.00099"}, "--dt \"0.00099\" is not valid"},
     {"DtNegative", {"--headless", "--seconds", "1", "--dt", "-0.01"}, "--dt \"-0.01\" is not valid"},
     {"DtTooLong", {"--headless", "--seconds", "1", "--dt", "2"}, "--dt \"2\" is not valid"},
     {"DtNotANumber", {"--headless", "--seconds", "1", "--dt", "fast"}, "--dt \"fast\" is not valid"},
@@ -72,6 +74,10 @@ const BadCase kBad[] = {
     {"WindowWithoutWidth", {"--window", "x960"}, "--window \"x960\" is not valid"},
     {"WindowZero", {"--window", "0x960"}, "--window \"0x960\" is not valid"},
     {"WindowTooLarge", {"--window", "540x99999"}, "--window \"540x99999\" is not valid"},
+    // One range for a window and a picture, checked before either is opened.
+    {"WindowLargerThanAPicture", {"--window", "16384x16384"}, "--window \"16384x16384\" is not valid (expected WIDTHxHEIGHT in pixels, each 16 to 8192"},
+    {"ScreenshotLargerThanAPicture", {"--screenshot", "s.png", "--seconds", "1", "--window", "8193x100"}, "--window \"8193x100\" is not valid"},
+    {"WindowTooSmall", {"--window", "15x960"}, "--window \"15x960\" is not valid"},
     {"WindowThreeParts", {"--window", "540x960x2"}, "--window \"540x960x2\" is not valid"},
     {"WindowNegative", {"--window", "-540x960"}, "--window \"-540x960\" is not valid"},
     {"WindowWhenHeadless", {"--headless", "--seconds", "1", "--window", "540x960"}, "--window applies to window and --screenshot runs"},
@@ -117,7 +123,7 @@ const BadCase kBad[] = {
     {"ReportJsonIntoAFolder", {"--headless", "--autopilot", "--seconds", "1", "--report-json", "/tmp"},
      "--report-json: cannot write /tmp: expected a file name"},
     {"ReportsIntoOneFile", {"--headless", "--autopilot", "--seconds", "1", "--report", "r.x", "--report-json", "r.x"},
-     "--report and --report-json name the same file r.x (expected two files)"},
+     "--report r.x and --report-json r.x name one file (expected a file each)"},
     {"IconSizeZero", {"--write-icon", "i.png", "--icon-size", "0"},
      "--icon-size \"0\" is not valid (expected a whole number of pixels from 16 to 1024"},
     {"IconSizeTooLarge", {"--write-icon", "i.png", "--icon-size", "5000"}, "--icon-size \"5000\" is not valid"},
@@ -136,6 +142,18 @@ const BadCase kBad[] = {
     {"IconInAWindow", {"--write-icon", "i.png", "--window", "540x960"}, "--write-icon FILE takes no --window"},
     {"IconByTheAutopilot", {"--write-icon", "i.png", "--autopilot"}, "--write-icon FILE takes no --autopilot"},
     {"UnknownOption", {"--speed", "3"}, "--speed"},
+    {"MisspeltOption", {"--windwo", "540x960"}, "orchard: unknown option --windwo (did you mean --window?)"},
+    {"MisspeltOptionWithItsValue", {"--headles", "--seconds=1"}, "unknown option --headles (did you mean --headless?)"},
+    {"OptionCutShort", {"--valid", "x.json"}, "unknown option --valid (did you mean --validate-scene?)"},
+    {"OptionLikeNoOther", {"--zzzzzzzzzz"}, "orchard: unknown option --zzzzzzzzzz\n"},
+    {"StrayArgument", {"farm.json"}, "unexpected argument \"farm.json\" (expected options only)"},
+    {"RepeatedOption", {"--headless", "--seconds", "1", "--seconds", "2"}, "orchard: --seconds is given 2 times (expected it once)"},
+    {"RepeatedFlag", {"--headless", "--headless", "--seconds", "1"}, "--headless is given 2 times"},
+    {"RecordUnderBothNames", {"--record", "a.json", "--record-input", "b.json"}, "--record (or --record-input) is given 2 times"},
+    {"TwoOutputsSpelledApart", {"--headless", "--seconds", "1", "--dump-state", "x.json", "--dump-at", "0", "--record", "./x.json"},
+     "--dump-state x.json and --record ./x.json name one file (expected a file each)"},
+    {"OutputOverTheScene", {"--headless", "--seconds", "1", "--scene", SceneFile(), "--hash-log", SceneFile()},
+     "is the --scene file (expected another file"},
     {"MissingValue", {"--headless", "--seconds"}, "--seconds"},
 };
 
@@ -246,6 +264,16 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
                                "--record", "--record-input", "--hash-log", "--report", "--report-json", "--write-icon",
                                "--icon-size", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
+    // The keys the window answers to.
+    for (const char* control : {"drag with the mouse or a finger", "W A S D or the arrow keys", "game pad", "F3", "F11"})
+        EXPECT_NE(p.out.find(control), std::string::npos) << control;
+}
+
+TEST(CommandLineTest, OutputsThatAreDevicesMayShareAndAnOutputMayBeNew) {
+    Parsed p = Parse({"--headless", "--seconds", "1", "--record", "/dev/null", "--hash-log", "/dev/null", "--analytics", "/dev/null"});
+    EXPECT_FALSE(p.stop.has_value()) << p.err;
+    Parsed q = Parse({"--headless", "--seconds", "1", "--scene", SceneFile(), "--record", "new-recording.json"});
+    EXPECT_FALSE(q.stop.has_value()) << q.err;
 }
 
 }  // namespace

@@ -99,7 +99,9 @@ TEST_F(OrchardBinaryTest, TheAppIconIsWrittenWithoutADisplay) {
     // /proc exists but takes no new files, not even from root.
     Outcome refused = Orchard("--write-icon /proc/orchard-icon.png");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("--write-icon: /proc/orchard-icon.png: cannot write the PNG"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("orchard: --write-icon: cannot write /proc/orchard-icon.png: No such file or directory"),
+              std::string::npos)
+        << refused.err;
 }
 
 TEST_F(OrchardBinaryTest, ValidateReportsEveryFaultWithItsLine) {

@@ -1036,7 +1036,7 @@ SceneLoadResult LoadScene(std::string_view _text, std::string_view _fileName, co
 SceneLoadResult LoadSceneFile(const std::string& _path, const SceneLoadOptions& _options) {
     std::string text;
     std::string error;
-    if (!ReadTextFile(_path, text, error)) {
+    if (!ReadTextFile(_path, text, error, data::kMaxJsonBytes)) {
         SceneLoadResult result;
         result.faults.push_back({_path, 0, error});
         return result;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/atomic_file.h"
 #include "platform/data/json/field_json.h"
 #include "platform/data/text_file.h"
 #include "platform/scene/component.h"
@@ -50,10 +51,15 @@ Json ObjectJson(const Scene& _scene, GameObject& _o) {
     return o;
 }
 
+// The document's layout, below.
+void Print(const Json& _v, std::string& _out, int _depth);
+
 }  // namespace
 
 struct StateDump::Document {
     Json root;
+    AtomicFile file;  // open while streaming
+    size_t streamed = 0;
 };
 
 StateDump::StateDump(std::string _sceneFile, uint64_t _seed, float _dt) : document(std::make_unique<Document>()) {
@@ -78,10 +84,55 @@ void StateDump::Capture(const Scene& _scene, double _requested) {
         if (o->IsAlive()) objects.push_back(ObjectJson(_scene, *o));
     s["objectCount"] = objects.size();
     s["objects"] = std::move(objects);
+    if (document->file.IsOpen()) {
+        // As Print lays out the element of "snapshots" at depth 2.
+        std::string text = document->streamed++ ? ",\n    " : "\n    ";
+        Print(s, text, 2);
+        document->file.Write(text);
+        return;
+    }
     document->root["snapshots"].push_back(std::move(s));
 }
 
-size_t StateDump::SnapshotCount() const { return document->root["snapshots"].size(); }
+size_t StateDump::SnapshotCount() const { return document->streamed + document->root["snapshots"].size(); }
+
+bool StateDump::Stream(const std::string& _path, std::string& _error) {
+    Document& d = *document;
+    if (!d.file.Open(_path)) {
+        _error = d.file.Error();
+        return false;
+    }
+    // The document's head as Text() prints it, up to the open array of snapshots (its last member).
+    Json head = d.root;
+    head.erase("snapshots");
+    std::string text;
+    Print(head, text, 0);
+    text.resize(text.size() - 2);  // "\n}"
+    text += ",\n  \"snapshots\": [";
+    d.file.Write(text);
+    // Snapshots taken before go first.
+    for (const Json& s : d.root["snapshots"]) {
+        std::string one = d.streamed++ ? ",\n    " : "\n    ";
+        Print(s, one, 2);
+        d.file.Write(one);
+    }
+    d.root["snapshots"] = Json::array();
+    return true;
+}
+
+bool StateDump::Finish(std::string& _error) {
+    Document& d = *document;
+    if (!d.file.IsOpen()) {
+        _error = d.file.Failed() ? d.file.Error() : "the state dump was not streaming to a file";
+        return false;
+    }
+    d.file.Write(d.streamed ? "\n  ]\n}\n" : "]\n}\n");
+    if (!d.file.Commit()) {
+        _error = d.file.Error();
+        return false;
+    }
+    return true;
+}
 
 namespace {
 

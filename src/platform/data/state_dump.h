@@ -20,10 +20,18 @@ public:
     StateDump(const StateDump&) = delete;
     StateDump& operator=(const StateDump&) = delete;
 
+    // From now on each snapshot goes straight into _path (a temporary file
+    // beside it until Finish) instead of being held: a run of thousands of
+    // snapshots needs the memory of one. False with the message in _error.
+    bool Stream(const std::string& _path, std::string& _error);
+    // Ends the streamed document and gives the file its name; false with the
+    // message in _error (the old file, if any, then stays as it was).
+    bool Finish(std::string& _error);
+
     // Adds a snapshot of _scene now, taken for the requested game time _requested.
     void Capture(const Scene& _scene, double _requested);
     size_t SnapshotCount() const;
-    // The whole document as JSON text.
+    // The whole document as JSON text (of the snapshots held, when not streaming).
     std::string Text() const;
     // Writes Text() to _path; false with a message naming the file in _error.
     bool Write(const std::string& _path, std::string& _error) const;

@@ -22,6 +22,10 @@ using data::PointerAppend;
 // Game times within this margin of an event count as reached (as for delayed calls).
 constexpr double kDueSlack = 1e-6;
 
+// Each recorded frame is played, however short: a count beyond any real
+// session would run for days (a million frames take minutes headless).
+constexpr uint64_t kMaxRecordedFrames = 10'000'000;
+
 
 }  // namespace
 
@@ -72,6 +76,13 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
                                                            " is not valid (expected [count, seconds]: a whole count of "
                                                            "1 or more and a duration from 0 to 1000000 seconds)");
                     continue;
+                }
+                if (count > kMaxRecordedFrames - total) {
+                    fault(PointerAppend("/frames", i), "frame run " + std::to_string(i) + " " + run.dump() +
+                                                           " takes the recorded frames past " + std::to_string(kMaxRecordedFrames) +
+                                                           " (expected at most " + std::to_string(kMaxRecordedFrames) +
+                                                           " frames in all, about 46 hours at 60 frames a second)");
+                    break;
                 }
                 total += count;
                 timeline.frameRunEnds.push_back(total);
@@ -166,7 +177,7 @@ std::optional<InputTimeline> InputTimeline::Parse(std::string_view _text, std::s
 std::optional<InputTimeline> InputTimeline::Load(const std::string& _path, std::vector<SceneFault>& _faults) {
     std::string text;
     std::string error;
-    if (!ReadTextFile(_path, text, error)) {
+    if (!ReadTextFile(_path, text, error, data::kMaxJsonBytes)) {
         _faults.push_back({_path, 0, error});
         return std::nullopt;
     }

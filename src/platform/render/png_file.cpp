@@ -1,7 +1,8 @@
 #include "platform/render/png_file.h"
 
-#include <cerrno>
-#include <cstring>
+#include <string>
+
+#include "platform/data/atomic_file.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -19,9 +20,18 @@ bool PngFile::Write(const std::string& _path, const Image& _image, std::string* 
         if (_error) *_error = "the picture is empty or its size does not match its pixels";
         return false;
     }
-    errno = 0;
-    if (!stbi_write_png(_path.c_str(), _image.width, _image.height, 4, _image.rgba.data(), _image.width * 4)) {
-        if (_error) *_error = _path + ": cannot write the PNG" + (errno ? std::string(" (") + std::strerror(errno) + ")" : "");
+    // Encoded in memory, then written whole (or not at all) and checked.
+    std::string bytes;
+    auto append = [](void* _to, void* _data, int _size) {
+        static_cast<std::string*>(_to)->append(static_cast<const char*>(_data), size_t(_size));
+    };
+    if (!stbi_write_png_to_func(append, &bytes, _image.width, _image.height, 4, _image.rgba.data(), _image.width * 4)) {
+        if (_error) *_error = _path + ": cannot encode the PNG";
+        return false;
+    }
+    std::string error;
+    if (!AtomicFile::WriteWhole(_path, bytes, error)) {
+        if (_error) *_error = error;
         return false;
     }
     return true;

@@ -1,7 +1,5 @@
 #include "platform/services/json_lines_analytics.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -19,12 +17,18 @@ std::string_view LevelResultName(LevelResult _result) {
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::string _path, std::ostream& _errors)
     : path(std::move(_path)), errors(&_errors) {
-    file = std::fopen(path.c_str(), "w");
-    if (!file) Fail(std::strerror(errno));
+    if (!file.Open(path)) Fail(file.Error());
 }
 
-JsonLinesAnalytics::~JsonLinesAnalytics() {
-    if (file) std::fclose(file);
+JsonLinesAnalytics::~JsonLinesAnalytics() = default;
+
+bool JsonLinesAnalytics::Finish() {
+    if (failed) return false;
+    if (!file.Commit()) {
+        Fail(file.Error());
+        return false;
+    }
+    return true;
 }
 
 void JsonLinesAnalytics::LevelStart(std::string_view _levelId, bool _measureFrameRate, std::string_view _skin,
@@ -51,23 +55,16 @@ void JsonLinesAnalytics::LevelFinished(std::string_view _levelId, LevelResult _r
 }
 
 void JsonLinesAnalytics::WriteLine(const std::string& _line) {
-    if (failed || !file) return;
-    errno = 0;
-    bool ok = std::fwrite(_line.data(), 1, _line.size(), file) == _line.size() && std::fputc('\n', file) != EOF &&
-              std::fflush(file) == 0;
-    if (!ok) Fail(errno ? std::strerror(errno) : "write failed");
+    if (failed || !file.IsOpen()) return;
+    if (!file.Write(_line) || !file.Write("\n") || !file.Flush()) Fail(file.Error());
 }
 
-void JsonLinesAnalytics::Fail(std::string_view _why) {
+void JsonLinesAnalytics::Fail(const std::string& _error) {
     if (failed) return;
     failed = true;
     // Events are dropped from now on; the game itself does not depend on them.
-    *errors << "orchard: analytics: cannot write " << path << ": " << _why
-            << "; analytics events are dropped from now on\n";
-    if (file) {
-        std::fclose(file);
-        file = nullptr;
-    }
+    *errors << "orchard: analytics: " << _error << "; analytics events are dropped from now on\n";
+    file.Discard();
 }
 
 std::shared_ptr<Analytics> MakeAnalytics(const std::string& _path) { return MakeAnalytics(_path, std::cerr); }

@@ -1,24 +1,32 @@
 #pragma once
 
-#include <cstdio>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/data/atomic_file.h"
 #include "platform/services/analytics.h"
 
 namespace orchard {
 
-// Writes each event as one JSON object on its own line of a file, flushed at
-// once, e.g. {"event":"level_start","level":"0","fps":true,"skin":"","game_type":"idle"}.
+// Writes each event as one JSON object on its own line of a file, e.g.
+// {"event":"level_start","level":"0","fps":true,"skin":"","game_type":"idle"},
+// handed to the system at once (a full disk shows at the event that meets
+// it). The lines go to a temporary file beside _path that takes its name in
+// Finish, at the end of play; until then an older file stays as it was.
 // When the file cannot be opened or written, the fault is reported once on
 // _errors and every later event is dropped; the game goes on.
 class JsonLinesAnalytics final : public Analytics {
 public:
-    // Truncates or creates _path. _errors must outlive the sink.
+    // Creates the temporary file beside _path. _errors must outlive the sink.
     JsonLinesAnalytics(std::string _path, std::ostream& _errors);
+    // Without Finish the events written are dropped and _path stays as it was.
     ~JsonLinesAnalytics() override;
+
+    // Once play is over: the file takes its name. False when the file could
+    // not be written (then or before; reported once on _errors either way).
+    bool Finish();
 
     void LevelStart(std::string_view _levelId, bool _measureFrameRate, std::string_view _skin,
                     std::string_view _gameType) override;
@@ -31,11 +39,11 @@ public:
 
 private:
     void WriteLine(const std::string& _line);
-    void Fail(std::string_view _why);
+    void Fail(const std::string& _error);  // "cannot write PATH: reason"
 
     std::string path;
     std::ostream* errors;
-    std::FILE* file = nullptr;
+    AtomicFile file;
     bool failed = false;
 };
 

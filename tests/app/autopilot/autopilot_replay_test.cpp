@@ -35,8 +35,8 @@ TEST(AutopilotReplayTest, TheRecordedJoystickAndPressesReplayTheSameGame) {
     AutopilotSession played(live);
     ASSERT_TRUE(played.Ok()) << played.Errors();
     const std::string original = Play(played, seconds, 3);
-    std::string error;
-    ASSERT_TRUE(played.Session().WriteRecording(error)) << error;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(played.Session().WriteOutputs(errors)) << (errors.empty() ? "" : errors[0]);
     ASSERT_GT(played.Session().GetAutopilot()->presses, 0) << "the run must contain button presses";
 
     std::vector<SceneFault> faults;

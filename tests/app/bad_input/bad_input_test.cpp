@@ -2,8 +2,12 @@
 // binary: each stops the program with "file:line: what (expected ...)" on
 // stderr and a non-zero status, before the first frame, and never crashes.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <cstdlib>
 #include <fstream>
@@ -201,12 +205,12 @@ TEST_F(BadInputTest, ABadCommandLineValueStopsTheProgramWithItsExpectation) {
         const char* message;
     };
     const Case kCases[] = {
-        {"--headless --seconds 1 --dt 0", "orchard: --dt \"0\" is not valid (expected a frame duration in seconds above 0 and at most 1"},
+        {"--headless --seconds 1 --dt 0", "orchard: --dt \"0\" is not valid (expected a frame duration in seconds from 0.001 to 1"},
         {"--headless --seconds 1 --dt -1", "orchard: --dt \"-1\" is not valid (expected a frame duration"},
         {"--headless --seconds nan", "orchard: --seconds \"nan\" is not valid (expected seconds of game time from 0 to 1000000)"},
         {"--headless --seconds 1e400", "orchard: --seconds \"1e400\" is not valid"},
         {"--headless --seconds 1 --seed x", "orchard: --seed \"x\" is not valid (expected a whole number from 0 to 18446744073709551615)"},
-        {"--window 0x0", "orchard: --window \"0x0\" is not valid (expected WIDTHxHEIGHT in pixels, each 1 to 16384"},
+        {"--window 0x0", "orchard: --window \"0x0\" is not valid (expected WIDTHxHEIGHT in pixels, each 16 to 8192"},
         {"--headless --seconds 2 --dump-state x.json --dump-at nan", "orchard: --dump-at \"nan\" is not valid"},
     };
     for (const Case& c : kCases) {
@@ -215,6 +219,180 @@ TEST_F(BadInputTest, ABadCommandLineValueStopsTheProgramWithItsExpectation) {
         int status = Orchard(c.args, err);
         EXPECT_GT(status, 0);
         EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+    }
+}
+
+// Files given to the program, as the shell spells them: "@" stands for the
+// test's folder. Every case is refused before anything is opened, with a
+// usage status of 2, and leaves the scene, the timeline and every other file as they were.
+struct RefusedRun {
+    const char* name;
+    const char* args;
+    const char* message;  // the start of stderr after "orchard: "
+};
+
+const RefusedRun kRefused[] = {
+    {"AnalyticsOverTheScene", "--headless --seconds 1 --scene @S.json --analytics @S.json",
+     "--analytics @S.json is the --scene file (expected another file: writing it would destroy what is read)"},
+    {"DumpOverTheSceneSpelledApart", "--headless --seconds 1 --scene @S.json --dump-state @./S.json --dump-at 0",
+     "--dump-state @./S.json is the --scene file @S.json (expected another file"},
+    {"HashLogThroughALinkToTheScene", "--headless --seconds 1 --scene @S.json --hash-log @link.json",
+     "--hash-log @link.json is the --scene file @S.json"},
+    {"RecordOverAHardLinkOfTheScene", "--headless --seconds 1 --scene @S.json --record @hard.json",
+     "--record @hard.json is the --scene file @S.json"},
+    {"ReportOverTheScene", "--headless --autopilot --seconds 1 --scene @S.json --report-json @S.json",
+     "--report-json @S.json is the --scene file"},
+    {"RecordOverTheTimeline", "--headless --seconds 1 --input @T.json --record @T.json", "--record @T.json is the --input file"},
+    {"AnalyticsOverTheSceneToValidate", "--validate-scene @S.json --analytics @link.json",
+     "--analytics @link.json is the --validate-scene file @S.json"},
+    {"DumpAndRecordInOneFile", "--headless --seconds 1 --dump-state @x.json --dump-at 0 --record @x.json",
+     "--dump-state @x.json and --record @x.json name one file (expected a file each)"},
+    {"DumpAndHashLogInOneFile", "--headless --seconds 1 --dump-state @x.json --dump-at 0 --hash-log @./x.json",
+     "--dump-state @x.json and --hash-log @./x.json name one file"},
+    {"AnalyticsAndReportInOneFile", "--headless --autopilot --seconds 1 --analytics @r.html --report @r.html",
+     "--analytics @r.html and --report @r.html name one file"},
+    {"DtThatIsZeroAsAFloat", "--headless --seconds 1 --dt 1e-50",
+     "--dt \"1e-50\" is not valid (expected a frame duration in seconds from 0.001 to 1, such as 0.0166667)"},
+    {"PictureTooLargeToRender", "--screenshot @s.png --seconds 1 --window 16384x16384",
+     "--window \"16384x16384\" is not valid (expected WIDTHxHEIGHT in pixels, each 16 to 8192, such as 540x960)"},
+    {"RepeatedOption", "--headless --seconds 1 --seed 1 --seed 2", "--seed is given 2 times (expected it once)"},
+    {"MisspeltOption", "--windwo 540x960", "unknown option --windwo (did you mean --window?)"},
+    {"StrayArgument", "--headless --seconds 1 farm.json", "unexpected argument \"farm.json\" (expected options only)"},
+    {"MissingValue", "--headless --seconds", "--seconds"},
+};
+
+class FileSafetyTest : public BadInputTest {
+protected:
+    void SetUp() override {
+        BadInputTest::SetUp();
+        if (binary.empty()) return;
+        scene = Write("S.json", "{\n  \"objects\": [ { \"name\": \"Ground\" } ]\n}\n");
+        timeline = Write("T.json", "{\"events\": []}\n");
+        std::system(("ln -s S.json '" + dir + "link.json' && ln '" + scene + "' '" + dir + "hard.json'").c_str());
+    }
+
+    std::string Args(std::string _args) const {
+        for (size_t at = _args.find('@'); at != std::string::npos; at = _args.find('@', at + dir.size()))
+            _args.replace(at, 1, dir);
+        return _args;
+    }
+    std::string Out() const { return Read(dir + "out.txt"); }
+    // Names in the folder that no case made: a leftover temporary file shows here.
+    std::string Listing() const {
+        std::system(("ls -A '" + dir + "' | grep -v -x -e out.txt -e err.txt > '" + dir + "../ls_" + std::to_string(getpid()) + "'").c_str());
+        return Read(dir + "../ls_" + std::to_string(getpid()));
+    }
+
+    std::string scene, timeline;
+};
+
+TEST_F(FileSafetyTest, WhatCannotRunIsRefusedUpFrontAndNoFileIsTouched) {
+    const std::string sceneText = Read(scene), timelineText = Read(timeline), before = Listing();
+    for (const RefusedRun& c : kRefused) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        EXPECT_EQ(Orchard(Args(c.args), err), 2);
+        EXPECT_EQ(err.rfind("orchard: " + Args(c.message), 0), 0u) << err;
+        EXPECT_EQ(Out(), "");
+        EXPECT_EQ(Read(scene), sceneText);
+        EXPECT_EQ(Read(timeline), timelineText);
+        EXPECT_EQ(Listing(), before) << "no output was made";
+    }
+}
+
+TEST_F(FileSafetyTest, AFileTooLongIsRefusedWithoutReadingIt) {
+    std::string err;
+    // A sparse gigabyte: its size is all that is looked at.
+    const std::string big = dir + "big.json";
+    ASSERT_EQ(std::system(("truncate -s 1G '" + big + "'").c_str()), 0);
+    for (const std::string& args : {"--headless --seconds 1 --scene '" + big + "'", "--validate-scene '" + big + "'"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Orchard(args, err), 1);
+        EXPECT_TRUE(HasFault(err, big, 0, "the file is 1073741824 bytes long (expected at most 16777216 bytes, 16 MB)")) << err;
+    }
+    // A device without an end is read only to one byte past the limit.
+    EXPECT_EQ(Orchard("--headless --seconds 1 --input /dev/zero", err), 1);
+    EXPECT_TRUE(HasFault(err, "/dev/zero", 0, "the file is more than 16777216 bytes long")) << err;
+    // Frames recorded beyond any real session would play for days.
+    const std::string endless = Write("endless.json", "{\"events\": [],\n \"frames\": [[1000000000000, 0]]}\n");
+    EXPECT_EQ(Orchard("--headless --seconds 1 --input '" + endless + "'", err), 1);
+    EXPECT_TRUE(HasFault(err, endless, 2, "frame run 0 [1000000000000,0] takes the recorded frames past 10000000 "
+                                          "(expected at most 10000000 frames in all")) << err;
+}
+
+// An output that cannot be written is named with the reason, the run ends
+// non-zero and says nothing of it as written, and the other outputs are still written whole.
+TEST_F(FileSafetyTest, AFailedWriteIsReportedAndTheOtherOutputsAreStillWritten) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
+    struct Case {
+        const char* args;
+        const char* failure;   // a line of stderr
+        const char* written;   // an output that must be whole, "" for none
+        const char* notSaid;   // what stdout must not claim
+    };
+    const Case kCases[] = {
+        {"--headless --seconds 1 --analytics /dev/full --record @r.json",
+         "orchard: analytics: cannot write /dev/full: No space left on device; analytics events are dropped from now on", "r.json",
+         "analytics"},
+        {"--headless --seconds 1 --record /dev/full --dump-state @d.json --dump-at 0,1",
+         "orchard: --record: cannot write /dev/full: No space left on device", "d.json", "recorded"},
+        {"--headless --seconds 1 --hash-log /dev/full --record @r.json",
+         "orchard: --hash-log: cannot write /dev/full: No space left on device", "r.json", "hash"},
+        {"--headless --seconds 1 --dump-state /dev/full --dump-at 0 --record @r.json",
+         "orchard: --dump-state: cannot write /dev/full: No space left on device", "r.json", "snapshots"},
+        {"--headless --autopilot --seconds 1 --report-json /dev/full --report @r.html",
+         "orchard: --report-json: cannot write /dev/full: No space left on device", "r.html", "economy figures"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args);
+        std::string err;
+        EXPECT_EQ(Orchard(Args(c.args), err), 1);
+        EXPECT_NE(err.find(std::string(c.failure) + "\n"), std::string::npos) << err;
+        EXPECT_EQ(Out().find(c.notSaid), std::string::npos) << Out();
+        std::string other = Read(dir + c.written);
+        EXPECT_FALSE(other.empty());
+        EXPECT_NE(Out().find(dir + c.written), std::string::npos) << "the other output is reported written: " << Out();
+        if (std::string(c.written).find(".json") != std::string::npos) {
+            EXPECT_TRUE(nlohmann::json::accept(other)) << other.substr(0, 200);
+        }
+        std::remove((dir + c.written).c_str());
+    }
+}
+
+// Ctrl+C or a TERM in the middle of a long run: the run stops between two
+// frames, writes what it has whole, and exits with 128 + the signal.
+TEST_F(FileSafetyTest, AStoppedRunWritesWhatItHasAndExitsNonZero) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string command = "exec '" + binary + "' " +
+                                  Args("--headless --autopilot --seconds 3000 --record @r.json --hash-log @h.txt "
+                                       "--analytics @a.jsonl --dump-state @d.json --dump-at 0,2999 --report-json @e.json") +
+                                  " >'" + dir + "out.txt' 2>'" + dir + "err.txt' </dev/null";
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The run is under way once its temporary files are there and it has played a while.
+        for (int i = 0; i < 600 && Listing().find(".h.txt.tmp.") == std::string::npos; ++i) usleep(10000);
+        usleep(500000);
+        kill(pid, signal);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+        std::string err = Read(dir + "err.txt");
+        EXPECT_NE(err.find(std::string("orchard: stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + " at "), std::string::npos) << err;
+        nlohmann::json record = nlohmann::json::parse(Read(dir + "r.json"));
+        nlohmann::json dump = nlohmann::json::parse(Read(dir + "d.json"));
+        nlohmann::json report = nlohmann::json::parse(Read(dir + "e.json"));
+        EXPECT_EQ(dump["snapshots"].size(), 1u) << "the snapshot at 0, not the one never reached";
+        EXPECT_GT(record["frames"][0][0].get<uint64_t>(), 0u);
+        EXPECT_NE(Read(dir + "h.txt").find("# frame game_time state_hash\n0 "), std::string::npos);
+        EXPECT_NE(Read(dir + "a.jsonl").find("level_start"), std::string::npos);
+        EXPECT_EQ(Listing().find(".tmp."), std::string::npos) << Listing();
+        for (const char* f : {"r.json", "h.txt", "a.jsonl", "d.json", "e.json"}) std::remove((dir + f).c_str());
     }
 }
 

@@ -48,8 +48,8 @@ protected:
         ASSERT_TRUE(reached) << _scenario.name << ": not reached within " << _limit << " s";
         LetGo(run);
         run.RunUntil(scene.GetTime().time + _scenario.tail);
-        std::string error;
-        ASSERT_TRUE(run.Session().WriteRecording(error)) << error;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(run.Session().WriteOutputs(errors)) << (errors.empty() ? "" : errors[0]);
         std::printf("%s: %zu events, point reached at %.2f s\n", _scenario.name, run.Session().Recorder()->EventCount(),
                     scene.GetTime().time - _scenario.tail);
     }
@@ -88,8 +88,8 @@ TEST_F(ScenarioRecording, Shore) {
     run.RunUntil(scene.GetTime().time + 1.5);
     Stick(scene, Vec2{});
     run.RunUntil(scene.GetTime().time + kShore.tail);
-    std::string error;
-    ASSERT_TRUE(run.Session().WriteRecording(error)) << error;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(run.Session().WriteOutputs(errors)) << (errors.empty() ? "" : errors[0]);
 }
 
 TEST_F(ScenarioRecording, HarvestBlendCarry) {

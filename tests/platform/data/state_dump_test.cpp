@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "data_test_components.h"
 #include "platform/data/scene_loader.h"
@@ -131,6 +135,42 @@ TEST_F(StateDumpTest, WritesAFileOrSaysWhyNot) {
     json doc = json::parse(in);
     EXPECT_EQ(doc["snapshots"].size(), 1u);
     EXPECT_FALSE(dump.Write("/nonexistent/dir/x.json", error));
+    EXPECT_EQ(error, "cannot write /nonexistent/dir/x.json: No such file or directory");
+}
+
+// A streamed dump holds no snapshot: each goes to the file as it is taken, and
+// the file is the very text of the same dump held in memory.
+TEST_F(StateDumpTest, AStreamedDumpIsTheSameDocumentAndAppearsOnlyWhenFinished) {
+    const std::string path = ::testing::TempDir() + "orchard_dump_stream_" + std::to_string(::getpid()) + ".json";
+    for (int snapshots : {0, 1, 3}) {
+        SCOPED_TRACE(snapshots);
+        std::remove(path.c_str());
+        StateDump held("dump.json", 7, 0.02f);
+        StateDump streamed("dump.json", 7, 0.02f);
+        std::string error;
+        if (snapshots > 0) {  // one taken before streaming starts goes first
+            held.Capture(*scene, 0.0);
+            streamed.Capture(*scene, 0.0);
+        }
+        ASSERT_TRUE(streamed.Stream(path, error)) << error;
+        for (int i = 1; i < snapshots; ++i) {
+            scene->Frame(0.25f);
+            held.Capture(*scene, 0.25 * i);
+            streamed.Capture(*scene, 0.25 * i);
+            EXPECT_EQ(streamed.Text().find("\"objects\""), std::string::npos) << "nothing is held";
+        }
+        EXPECT_EQ(streamed.SnapshotCount(), size_t(snapshots));
+        EXPECT_FALSE(std::ifstream(path).good()) << "no file under the name before Finish";
+        ASSERT_TRUE(streamed.Finish(error)) << error;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), held.Text());
+    }
+    std::remove(path.c_str());
+    StateDump dump("dump.json", 1, 0.02f);
+    std::string error;
+    EXPECT_FALSE(dump.Stream("/nonexistent/dir/x.json", error));
     EXPECT_EQ(error, "cannot write /nonexistent/dir/x.json: No such file or directory");
 }
 

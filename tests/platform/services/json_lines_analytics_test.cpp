@@ -43,9 +43,10 @@ TEST_F(JsonLinesAnalyticsTest, EachEventIsOneParseableLineWithItsValues) {
         sink.LevelStart("1", false, "red", "idle");
         sink.LevelFinished("1", LevelResult::LOSE, "time", "bot", "duel");
         sink.LevelFinished("2", LevelResult::MANUAL_RESTART, "", "", "");
-        // Written at once: readable before the sink closes.
-        EXPECT_EQ(Lines().size(), 5u);
         EXPECT_TRUE(sink.Healthy());
+        // The file takes its name whole, once play is over.
+        EXPECT_TRUE(Lines().empty());
+        EXPECT_TRUE(sink.Finish());
     }
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 5u);
@@ -73,6 +74,7 @@ TEST_F(JsonLinesAnalyticsTest, TextsThatNeedEscapingStayOnOneLine) {
     {
         JsonLinesAnalytics sink(path, errors);
         sink.LevelStart(odd, true, odd, odd);
+        ASSERT_TRUE(sink.Finish());
     }
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -81,11 +83,19 @@ TEST_F(JsonLinesAnalyticsTest, TextsThatNeedEscapingStayOnOneLine) {
     EXPECT_EQ(e["skin"], odd);
 }
 
-TEST_F(JsonLinesAnalyticsTest, AnExistingFileIsReplaced) {
+TEST_F(JsonLinesAnalyticsTest, AnExistingFileIsReplacedWholeAtTheEndOnly) {
     { std::ofstream(path) << "old line\nanother\n"; }
+    {
+        // A run that never finishes (its scene failed to load, say) leaves the old file as it was.
+        JsonLinesAnalytics sink(path, errors);
+        sink.LevelStart("6", true, "", "idle");
+    }
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"old line", "another"}));
     {
         JsonLinesAnalytics sink(path, errors);
         sink.LevelStart("7", true, "", "idle");
+        EXPECT_EQ(Lines().size(), 2u);
+        ASSERT_TRUE(sink.Finish());
     }
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -113,9 +123,10 @@ TEST_F(JsonLinesAnalyticsTest, AWriteThatFailsLaterIsReportedOnce) {
     errors.str("");
     for (int i = 0; i < 4; ++i) sink.LevelStart(std::to_string(i), true, "", "idle");
     EXPECT_FALSE(sink.Healthy());
+    EXPECT_FALSE(sink.Finish()) << "the run ends as failed";
     std::string text = errors.str();
     EXPECT_EQ(Count(text, '\n'), 1) << text;
-    EXPECT_NE(text.find("/dev/full"), std::string::npos) << text;
+    EXPECT_NE(text.find("cannot write /dev/full: No space left on device"), std::string::npos) << text;
 }
 
 TEST_F(JsonLinesAnalyticsTest, TheFactoryGivesTheSilentSinkWithoutAPath) {
@@ -124,6 +135,7 @@ TEST_F(JsonLinesAnalyticsTest, TheFactoryGivesTheSilentSinkWithoutAPath) {
     std::shared_ptr<Analytics> file = MakeAnalytics(path, errors);
     ASSERT_NE(dynamic_cast<JsonLinesAnalytics*>(file.get()), nullptr);
     file->LevelStart("3", true, "", "idle");
+    ASSERT_TRUE(dynamic_cast<JsonLinesAnalytics&>(*file).Finish());
     EXPECT_EQ(Lines().size(), 1u);
     EXPECT_TRUE(errors.str().empty());
 }
