@@ -16,6 +16,8 @@ private:
     FilterKind kind;
     float damping;
     float ic1 = 0.0f, ic2 = 0.0f;
+    float cutoff = -1.0f;  // Hz of the coefficients below
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
 };
 
 }  // namespace orchard

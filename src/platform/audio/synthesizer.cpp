@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "platform/audio/audio_format.h"
 #include "platform/audio/oscillator.h"
@@ -21,7 +23,8 @@ SoundBuffer ToBuffer(const std::vector<float>& _mix, size_t _frames, bool _loop)
     b.samples.resize(_frames);
     for (size_t i = 0; i < _frames; ++i) {
         float v = i < _mix.size() ? _mix[i] : 0.0f;
-        b.samples[i] = int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+        float x = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
+        b.samples[i] = int16_t(x >= 0.0f ? x + 0.5f : x - 0.5f);
     }
     return b;
 }
@@ -46,12 +49,26 @@ void Synthesizer::AddLayer(const ToneLayer& _layer, float _pitch, float _gain, s
     float cutoffRatio = _layer.cutoffTo / _layer.cutoffFrom;
     float duration = std::max(_layer.amplitude.duration, 1e-6f);
     float gain = _layer.volume * _gain;
+    const float cutoffScale = _layer.cutoffFrom * std::sqrt(_pitch);
+    // Pitch and cutoff move at a control rate of a block of samples: a
+    // sixteenth of a millisecond apart, far below what an ear can tell, and
+    // the pow, exp and tan calls are a sixteenth as many.
+    constexpr size_t kBlock = 16;
+    // The loudness goes in straight lines between the block's ends (exact
+    // on the envelope's own straight stretches).
+    float cutoff = 0.0f, level = 0.0f, slope = 0.0f;
     for (size_t i = 0; i < frames; ++i) {
-        float t = float(i) / kAudioRate;
-        float s = osc.Next(_layer.pitch.At(t) * _pitch);
-        if (_layer.filter != FilterKind::NONE)
-            s = filter.Next(s, _layer.cutoffFrom * std::pow(cutoffRatio, t / duration) * std::sqrt(_pitch));
-        _mix[_offset + i] += s * _layer.amplitude.At(t) * gain;
+        if (i % kBlock == 0) {
+            float t = float(i) / kAudioRate;
+            osc.SetFrequency(_layer.pitch.At(t) * _pitch);
+            cutoff = cutoffScale * (cutoffRatio == 1.0f ? 1.0f : std::pow(cutoffRatio, t / duration));
+            level = _layer.amplitude.At(t) * gain;
+            slope = (_layer.amplitude.At(float(i + kBlock) / kAudioRate) * gain - level) / float(kBlock);
+        }
+        float s = osc.Next();
+        if (_layer.filter != FilterKind::NONE) s = filter.Next(s, cutoff);
+        _mix[_offset + i] += s * level;
+        level += slope;
     }
 }
 
@@ -93,9 +110,17 @@ SoundBuffer Synthesizer::RenderMusic(const MusicDescription& _m) {
         return _m.rootHz * std::exp2((float(octave * 12 + _m.scale[size_t(index)])) / 12.0f);
     };
     // The instrument's own pitch is relative to the root: a note is that ratio.
+    // A note is rendered once and added wherever it plays again; the
+    // percussion's noise comes in four takes, so no two neighbours hit alike.
+    std::map<std::tuple<const ToneLayer*, float, uint32_t>, std::vector<float>> notes;
     auto play = [&](const ToneLayer& _tone, float _hz, float _at, uint32_t _seed) {
         float ratio = _hz / std::max(_tone.pitch.to, 1.0f);
-        AddLayer(_tone, ratio, _m.volume, Frames(_at), _seed, mix);
+        uint32_t take = _tone.wave == Waveform::NOISE ? _seed % 4 : 0;
+        auto [it, fresh] = notes.try_emplace({&_tone, ratio, take});
+        if (fresh) AddLayer(_tone, ratio, _m.volume, 0, 0x51edu + take, it->second);
+        size_t at = Frames(_at);
+        if (mix.size() < at + it->second.size()) mix.resize(at + it->second.size(), 0.0f);
+        for (size_t i = 0; i < it->second.size(); ++i) mix[at + i] += it->second[i];
     };
     uint32_t seed = 0x51edu;
     for (int i = 0; !_m.melody.empty() && i < eighths; ++i) {
