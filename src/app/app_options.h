@@ -54,6 +54,11 @@ struct AppOptions {
     std::string reportJsonPath;       // --report-json FILE: the same figures as JSON
     std::string iconPath;             // --write-icon FILE: the app icon as a PNG picture
     int iconSize = kIconSizeDefault;  // --icon-size N: its side, pixels
+    std::string audioOutPath;         // --audio-out FILE: the mixed sound as a 48 kHz 16-bit stereo WAV
+    std::string soundsPath;           // --sounds FILE: sound file instead of the built-in sounds.json
+    bool muted = false;               // --mute: start with the sound off (M toggles it in a window)
+    bool music = true;                // --no-music turns the music loop off
+    std::string soloEffect;           // --sound-solo NAME: play only this effect (to hear or test it alone)
 };
 
 }  // namespace orchard

@@ -175,6 +175,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "  game pad left stick             steer\n"
         "  click or tap a panel button     buy\n"
         "  F3                              frame statistics on and off\n"
+        "  M                               sound on and off\n"
         "  F11                             full screen on and off\n"
         "  close the window                quit (Ctrl+C in the terminal too; the --record file is written)\n"
         "Examples:\n"
@@ -222,6 +223,14 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_option("--report-json", _options.reportJsonPath,
                    "Write the figures of the economy report as JSON (with --headless --autopilot)")
         ->type_name("FILE");
+    app.add_option("--audio-out", _options.audioOutPath,
+                   "Write the mixed sound of the run as a 48 kHz 16-bit stereo WAV, in step with game time (headless too)")
+        ->type_name("FILE");
+    app.add_option("--sounds", _options.soundsPath, "Sound file to use instead of the built-in sounds.json")->type_name("FILE");
+    app.add_flag("--mute", _options.muted, "Start with the sound off (M turns it on and off in a window)");
+    bool noMusic = false;
+    app.add_flag("--no-music", noMusic, "Leave the music loop out");
+    app.add_option("--sound-solo", _options.soloEffect, "Play only this sound effect (to hear or test it alone)")->type_name("NAME");
     CLI::Option* writeIcon =
         app.add_option("--write-icon", _options.iconPath, "Paint the app icon into a PNG picture and exit (needs no display)")
             ->type_name("FILE");
@@ -268,6 +277,12 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
             return std::nullopt;
         }
         bool timed = headless || screenshot;
+        _options.music = !noMusic;
+        if (!_options.audioOutPath.empty()) {
+            if (validate || screenshot) throw BadValue("--audio-out applies to window and --headless runs");
+            Writable("--audio-out", _options.audioOutPath);
+        }
+        if (!_options.soundsPath.empty()) Readable("--sounds", _options.soundsPath);
 
         if (!seed.empty()) _options.seed = Seed(seed);
         if (!seconds.empty()) {
@@ -346,12 +361,12 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
 
         std::vector<NamedFile> inputs, outputs;
         for (const NamedFile& f : {NamedFile{"--scene", _options.scenePath}, NamedFile{"--input", _options.inputPath},
-                                   NamedFile{"--validate-scene", _options.validatePath}})
+                                   NamedFile{"--validate-scene", _options.validatePath}, NamedFile{"--sounds", _options.soundsPath}})
             if (!f.path.empty()) inputs.push_back(f);
         for (const NamedFile& f : {NamedFile{"--dump-state", _options.dumpPath}, NamedFile{"--analytics", _options.analyticsPath},
                                    NamedFile{"--record", _options.recordPath}, NamedFile{"--hash-log", _options.hashLogPath},
                                    NamedFile{"--report", _options.reportPath}, NamedFile{"--report-json", _options.reportJsonPath},
-                                   NamedFile{"--screenshot", _options.screenshotPath}})
+                                   NamedFile{"--screenshot", _options.screenshotPath}, NamedFile{"--audio-out", _options.audioOutPath}})
             if (!f.path.empty()) outputs.push_back(f);
         DistinctFiles(inputs, outputs);
     } catch (const BadValue& _e) {

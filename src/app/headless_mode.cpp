@@ -10,6 +10,7 @@
 
 #include "app/economy_report.h"
 #include "app/fault_list.h"
+#include "app/game_audio.h"
 #include "app/game_session.h"
 #include "app/progress_line.h"
 #include "game/reporting/economy_watch.h"
@@ -41,7 +42,10 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     StopSignal::Install();
     GameSession session;
     std::vector<std::string> errors;
-    if (!session.Open(_options, errors)) {
+    GameAudio audio;
+    std::string audioError;
+    if (!session.Open(_options, errors) || !audio.Load(_options, errors) || !audio.Start(session.GetScene(), false, audioError)) {
+        if (!audioError.empty()) errors.push_back(audioError);
         WriteFaults(_err, errors, "cannot run");
         return 1;
     }
@@ -81,6 +85,7 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     double checkedAt = 0.0;  // game time of the last look at what is left to buy
     while (!bought && scene.GetTime().time + kSlack < _options.seconds && !StopSignal::Received()) {
         session.Frame(_options.dt);
+        audio.AfterFrame(scene);
         ++frames;
         // Once a game second is enough: a purchase ends the run a second late at most.
         if (_options.untilBought && scene.GetTime().time >= checkedAt + 1.0) {
@@ -107,6 +112,7 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     // Every output is written (each whole or not at all) even when another fails.
     std::vector<std::string> writeErrors;
     bool written = session.WriteOutputs(writeErrors);
+    if (std::string error; !audio.Finish(error)) writeErrors.push_back(error);
     bool dumpWritten = false;
     if (dump) {
         std::string error;

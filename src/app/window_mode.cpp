@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/fault_list.h"
+#include "app/game_audio.h"
 #include "app/game_session.h"
 #include "app/page_bridge.h"
 #include "game/reporting/invariant_watch.h"
@@ -73,6 +74,7 @@ struct StartupReport {
 // returns while the page's animation frames go on calling Step.
 struct WindowGame {
     GameSession session;
+    GameAudio audio;
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<PlayLoop> loop;
@@ -93,6 +95,10 @@ struct WindowGame {
         }
         std::vector<std::string> writeErrors;
         if (!session.WriteOutputs(writeErrors) && status == 0) status = 1;
+        if (std::string e; !audio.Finish(e)) {
+            writeErrors.push_back(e);
+            if (status == 0) status = 1;
+        }
         for (const std::string& e : writeErrors) std::fprintf(stderr, "orchard: %s\n", e.c_str());
         // The haptics' thread and pads go before the window's SDL subsystems.
         scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
@@ -132,7 +138,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     std::string error;
     RunBeside(
         [&] {
-            opened = session.Open(_options, errors);
+            opened = session.Open(_options, errors) && game->audio.Load(_options, errors);
             if (!opened) return;
             // --skip: the game played ahead, as a headless run would play it.
             for (long n = std::lround(_options.skipSeconds * 60.0); n > 0; --n) session.Frame(1.0f / 60.0f);
@@ -180,11 +186,20 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     // Without a font the labels stay empty but the game still plays.
     if (!fontFound) std::fprintf(stderr, "orchard: %s\n", fontError.c_str());
     scene.Services().SetHaptics(MakeDeviceHaptics());
+    if (std::string audioError; !game->audio.Start(scene, true, audioError)) {
+        std::fprintf(stderr, "orchard: cannot play: %s\n", audioError.c_str());
+        return 1;
+    }
 
     game->loop = std::make_unique<PlayLoop>(scene, *game->window, *game->renderer);
     PlayLoop& loop = *game->loop;
-    loop.SetStepFunction([&session](float _dt) {
+    GameAudio& audio = game->audio;
+    loop.SetKeyListener([&audio](Key _key) {
+        if (_key == Key::M) audio.ToggleMute();
+    });
+    loop.SetStepFunction([&session, &audio](float _dt) {
         session.Frame(_dt);
+        audio.AfterFrame(session.GetScene());
         for (const std::string& p : session.TakeInputProblems()) std::fprintf(stderr, "%s\n", p.c_str());
         for (const InvariantFailure& f : session.TakeNewFailures())
             std::fprintf(stderr, "orchard: invariant failed at %.2f s: %s: %s\n", f.time, f.invariant.c_str(), f.figures.c_str());
@@ -198,7 +213,12 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
         report.firstFrame = loop.LastShownAt() * 1000.0;
         if (report.frames > 1) loop.Run(uint64_t(report.frames - 1));
         report.Print();
-    } else if (!DriveFrames([game] { return !StopSignal::Received() && game->loop->Step(); })) {
+    } else if (!DriveFrames([game] {
+                   bool go = !StopSignal::Received() && game->loop->Step();
+                   // A hidden page or a window without focus pauses the game, and its sound with it.
+                   game->audio.SetPaused(game->loop->Paused());
+                   return go;
+               })) {
         return 0;  // the page's animation frames play the game from now on
     }
     return game->Finish();

@@ -1,0 +1,225 @@
+// The sound of whole runs through the orchard binary (--audio-out, --mute,
+// --sounds) and in process (a burst of cash at once).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../replays/scenarios.h"
+#include "app/game_audio.h"
+#include "game/harvest/item_script.h"
+#include "game/player/stickman_controller.h"
+#include "game/sales/coin_script.h"
+#include "game/sales/visitor_script.h"
+#include "platform/audio/audio_format.h"
+#include "support/autopilot_session.h"
+
+namespace orchard::test {
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Read(const std::string& _path) {
+    std::ifstream in(_path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+uint32_t U32(const std::string& _b, size_t _at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(_b[_at + size_t(i)]);
+    return v;
+}
+
+// The samples of a 16-bit stereo WAV at kAudioRate as -1..1 floats (checks the header on the way).
+std::vector<float> Samples(const std::string& _bytes) {
+    EXPECT_GE(_bytes.size(), 44u);
+    if (_bytes.size() < 44) return {};
+    EXPECT_EQ(_bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(_bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(U32(_bytes, 24), uint32_t(kAudioRate));
+    EXPECT_EQ(uint8_t(_bytes[22]), 2);   // channels
+    EXPECT_EQ(uint8_t(_bytes[34]), 16);  // bits
+    EXPECT_EQ(U32(_bytes, 40), _bytes.size() - 44);
+    EXPECT_EQ(U32(_bytes, 4), _bytes.size() - 8);
+    std::vector<float> s((_bytes.size() - 44) / 2);
+    for (size_t i = 0; i < s.size(); ++i) {
+        int16_t v;
+        std::memcpy(&v, _bytes.data() + 44 + 2 * i, 2);
+        s[i] = float(v) / 32768.0f;
+    }
+    return s;
+}
+
+float Peak(const std::vector<float>& _s) {
+    float p = 0.0f;
+    for (float x : _s) p = std::max(p, std::fabs(x));
+    return p;
+}
+
+// Onsets (seconds) by energy: the first loud millisecond after 15 silent ones.
+std::vector<double> Onsets(const std::vector<float>& _stereo) {
+    std::vector<double> out;
+    const size_t window = kAudioRate / 1000;
+    int quiet = 15;
+    for (size_t w = 0; (w + 1) * window * 2 <= _stereo.size(); ++w) {
+        float p = 0.0f;
+        for (size_t i = w * window * 2; i < (w + 1) * window * 2; ++i) p = std::max(p, std::fabs(_stereo[i]));
+        if (p >= 1e-3f) {
+            if (quiet >= 15) out.push_back(double(w * window) / kAudioRate);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return out;
+}
+
+class SoundRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("ORCHARD_BIN");
+        if (!bin) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
+        binary = bin;
+        dir = ::testing::TempDir() + "orchard_sound_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    Outcome Orchard(const std::string& _args) {
+        std::string command = "'" + binary + "' " + _args + " >'" + dir + "out.txt' 2>'" + dir + "err.txt' </dev/null";
+        int raw = std::system(command.c_str());
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Read(dir + "out.txt");
+        r.err = Read(dir + "err.txt");
+        return r;
+    }
+    std::string Scripted(const std::string& _more) {
+        return "--headless --seconds 3 --input '" + ScenarioPath(kToCoins) + "' " + _more;
+    }
+    std::string binary, dir;
+};
+
+// The WAV holds exactly the run's game time, and the same seed and input give the same bytes.
+TEST_F(SoundRunTest, AudioOutIsExactAndRepeats) {
+    ASSERT_EQ(Orchard(Scripted("--audio-out '" + dir + "a.wav'")).status, 0);
+    ASSERT_EQ(Orchard(Scripted("--audio-out '" + dir + "b.wav'")).status, 0);
+    ASSERT_EQ(Orchard(Scripted("--seed 2 --audio-out '" + dir + "c.wav'")).status, 0);
+    std::string a = Read(dir + "a.wav"), b = Read(dir + "b.wav"), c = Read(dir + "c.wav");
+    EXPECT_EQ(a.size(), 44u + 3u * kAudioRate * 4u);
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == c);  // the seed varies the effects
+    std::vector<float> s = Samples(a);
+    EXPECT_GT(Peak(s), 0.05f);
+    EXPECT_LT(Peak(s), 0.891f);  // -1 dBFS
+}
+
+// An effect played alone starts in the file at the frame of its event: the
+// first fruit of the scripted run is cut at 0.05 s (the third frame).
+TEST_F(SoundRunTest, OnsetInTheFileIsAtTheEventsGameTime) {
+    AppOptions o = AutopilotSession::Options(1, false);
+    o.inputPath = ScenarioPath(kToCoins);
+    AutopilotSession run(o);
+    ASSERT_TRUE(run.Ok()) << run.Errors();
+    double cut = -1.0;
+    size_t fruit = run.GetScene().FindObjectsOfType<ItemScript>().size();
+    run.RunUntil(1.0, [&] {
+        size_t now = run.GetScene().FindObjectsOfType<ItemScript>().size();
+        if (cut < 0.0 && now < fruit) cut = run.GetScene().GetTime().time;
+        fruit = now;
+    });
+    ASSERT_GT(cut, 0.0);
+    ASSERT_EQ(Orchard(Scripted("--sound-solo fruit_cut --audio-out '" + dir + "cut.wav'")).status, 0);
+    std::vector<double> onsets = Onsets(Samples(Read(dir + "cut.wav")));
+    ASSERT_FALSE(onsets.empty());
+    EXPECT_NEAR(onsets.front(), cut, 1.0 / 60.0);
+}
+
+TEST_F(SoundRunTest, MutedRunIsSilent) {
+    ASSERT_EQ(Orchard(Scripted("--mute --audio-out '" + dir + "m.wav'")).status, 0);
+    std::vector<float> muted = Samples(Read(dir + "m.wav"));
+    ASSERT_EQ(muted.size(), 3u * kAudioRate * 2u);
+    EXPECT_EQ(Peak(muted), 0.0f);
+}
+
+TEST_F(SoundRunTest, BrokenSoundFileIsReportedWithItsLine) {
+    std::ofstream(dir + "bad.json") << "{\"effects\": {\n  \"coin\": {\"layers\": [\n    {\"wave\": \"sqaure\", \"duration\": 0.1}]}}}\n";
+    Outcome r = Orchard("--headless --seconds 1 --sounds '" + dir + "bad.json'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(dir + "bad.json:3: \"wave\" is \"sqaure\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"square\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// Thirty cash objects reach the player in the same frame: the mix stays under
+// -1 dBFS and the coin ticks come one after another, not all at once.
+TEST(SoundBurst, ThirtyCashAtOnceTrickleUnderTheCeiling) {
+    auto play = [](const std::string& _solo, const std::string& _wav) {
+        AppOptions o = AutopilotSession::Options(1, false);
+        o.audioOutPath = _wav;
+        o.soloEffect = _solo;
+        AutopilotSession run(o);
+        EXPECT_TRUE(run.Ok()) << run.Errors();
+        Scene& scene = run.GetScene();
+        GameAudio audio;
+        std::vector<std::string> errors;
+        std::string error;
+        EXPECT_TRUE(audio.Load(o, errors) && audio.Start(scene, false, error)) << error;
+        auto step = [&] { audio.AfterFrame(scene); };
+        // A visitor brings the cash template.
+        run.RunUntil(1.0, step);
+        std::vector<VisitorScript*> visitors = scene.FindObjectsOfType<VisitorScript>();
+        EXPECT_FALSE(visitors.empty());
+        GameObject* cash = visitors.empty() ? nullptr : visitors[0]->money.Get();
+        EXPECT_NE(cash, nullptr);
+        if (!cash) return 0.0;
+        const double at = scene.GetTime().time;
+        Vec3 player = StickmanController::Instance(scene).GetTransform().Position();
+        for (int i = 0; i < 30; ++i) {
+            GameObject& c = scene.Instantiate(*cash, player + Vec3(0.5f, 0.0f, 0.0f), Quat::Identity());
+            CoinScript* coin = c.GetComponent<CoinScript>();
+            coin->picked = true;
+            coin->moveSpeed = 1000.0f;
+        }
+        run.RunUntil(at + 2.0, step);
+        EXPECT_TRUE(audio.Finish(error)) << error;
+        return at;
+    };
+    const std::string dir = ::testing::TempDir();
+    play("", dir + "orchard_burst_mix.wav");
+    double at = play("coin", dir + "orchard_burst_coin.wav");
+    std::vector<float> mix = Samples(Read(dir + "orchard_burst_mix.wav"));
+    std::vector<float> coins = Samples(Read(dir + "orchard_burst_coin.wav"));
+    std::remove((dir + "orchard_burst_mix.wav").c_str());
+    std::remove((dir + "orchard_burst_coin.wav").c_str());
+    EXPECT_LT(Peak(mix), 0.891f);  // -1 dBFS
+    // Each tick's start: where the coin channel rises after a dip.
+    std::vector<double> ticks;
+    const size_t window = kAudioRate / 1000;
+    float previous = 0.0f;
+    for (size_t w = size_t(at * 1000); (w + 1) * window * 2 <= coins.size(); ++w) {
+        float p = 0.0f;
+        for (size_t i = w * window * 2; i < (w + 1) * window * 2; ++i) p = std::max(p, std::fabs(coins[i]));
+        if (p > 0.02f && p > 2.0f * previous && (ticks.empty() || double(w) / 1000 - ticks.back() > 0.02))
+            ticks.push_back(double(w) / 1000);
+        previous = p;
+    }
+    ASSERT_GE(ticks.size(), 6u);
+    EXPECT_LE(ticks.front(), at + 0.05);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 0.03) << "tick " << i;
+    EXPECT_GE(ticks.back() - ticks.front(), 0.25);  // a trickle of a third of a second or so
+}
+
+}  // namespace
+}  // namespace orchard::test
