@@ -77,6 +77,10 @@ bool GameAudio::Start(Scene& _scene, bool _device, std::string& _error) {
     bank = std::make_unique<SoundBank>(*library);
     mixer = std::make_unique<Mixer>(*bank);
     mixer->SetMuted(options.muted);
+    // Until the settings panel holds them: effects a little under full scale, so
+    // the limiter seldom has to act, and the music well under the effects.
+    mixer->SetEffectsVolume(kEffectsVolume);
+    mixer->SetMusicVolume(kMusicVolume);
     const Scene* clock = &_scene;
     sound = std::make_shared<MixerSound>(*mixer, [clock] { return clock->GetTime().time; }, options.seed);
     if (!options.soloEffect.empty()) sound->Solo(options.soloEffect);

@@ -23,6 +23,9 @@ class WavWriter;
 // rendered when nothing listens. Main thread.
 class GameAudio {
 public:
+    static constexpr float kEffectsVolume = 0.75f;
+    static constexpr float kMusicVolume = 0.45f;
+
     GameAudio();
     ~GameAudio();
 

@@ -251,5 +251,27 @@ TEST(SoundEvents, EachEventIsHeardWithinAFrame) {
         }
     }
 }
+// A press that buys nothing, for too few coins or at the top level, stays silent.
+TEST(SoundEvents, APressThatBuysNothingIsSilent) {
+    AutopilotSession run(AutopilotSession::Options(1, false));
+    ASSERT_TRUE(run.Ok()) << run.Errors();
+    Scene& scene = run.GetScene();
+    auto sound = std::make_shared<CountingSound>();
+    scene.Services().SetSound(sound);
+    run.RunUntil(1.5);
+    StickmanController& player = StickmanController::Instance(scene);
+    UpgradeHandler& panel = UpgradeHandler::Instance(scene);
+    GameObject& button = player.Owner();  // any screen element does for the press's animation
+    player.coins = UpgradeHandler::Price(0) - 1;
+    panel.UpgradeWheels(button);
+    EXPECT_EQ(sound->Plays("purchase"), 0) << "too few coins";
+    player.coins = 1000000;
+    for (int level = 0; level < UpgradeHandler::kTopLevel; ++level) panel.UpgradeWheels(button);
+    EXPECT_EQ(sound->Plays("purchase"), UpgradeHandler::kTopLevel);
+    panel.UpgradeWheels(button);
+    EXPECT_EQ(sound->Plays("purchase"), UpgradeHandler::kTopLevel) << "at the top";
+    EXPECT_EQ(player.GetSpeedLevel(), UpgradeHandler::kTopLevel);
+}
+
 }  // namespace
 }  // namespace orchard::test
