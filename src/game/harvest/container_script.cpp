@@ -10,7 +10,27 @@ namespace orchard {
 
 void ContainerScript::Fields(FieldVisitor& _v) {
     _v.Data("sliceTarget", sliceTarget);
+    _v.Data("catchMin", catchMin);
+    _v.Data("catchMax", catchMax);
     _v.State("slices", slices);
+}
+
+void ContainerScript::Update(float) {
+    if (!(catchMax.x > catchMin.x && catchMax.y > catchMin.y && catchMax.z > catchMin.z)) return;
+    GameObject* anchor = sliceTarget.Get();
+    if (!anchor) return;
+    const Transform& self = GetTransform();
+    for (size_t i = 0; i < slices.size(); ++i) {
+        SliceScript* s = slices[i].Get();
+        // Gliding slices, and those frozen for a flight, are where the game puts them.
+        if (!s || !s->Lying() || s->GetTransform().Parent() != &anchor->GetTransform()) continue;
+        const Vec3 p = self.InverseTransformPoint(s->GetTransform().Position());
+        if (p.x >= catchMin.x && p.x <= catchMax.x && p.y >= catchMin.y && p.y <= catchMax.y && p.z >= catchMin.z &&
+            p.z <= catchMax.z)
+            continue;
+        // Back to the height it first arrived at: its place in the order of arrival.
+        s->GlideIntoPile(int32_t(i));
+    }
 }
 
 GameObject* ContainerScript::GetTarget() const { return sliceTarget.Get(); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/vec3.h"
 #include "platform/scene/behaviour.h"
 
 namespace orchard {
@@ -15,6 +16,8 @@ class SliceScript;
 class ContainerScript : public Behaviour {
 public:
     void Fields(FieldVisitor& _v) override;
+    // Catches the held slices that have left the catch box and glides them back onto the pile.
+    void Update(float _dt) override;
 
     // The anchor inside the container that arrived slices pile around.
     GameObject* GetTarget() const;
@@ -35,6 +38,12 @@ public:
 
     // Scene data.
     Ref<GameObject> sliceTarget;  // anchor; arrived slices become its children
+    // The catch box, corners in the container's own space: a held slice lying
+    // outside it (pushed through a wall in a sharp turn, or thrown over the
+    // rim) glides back onto the pile before it can reach the ground. An empty
+    // box (max not above min on every axis) catches nothing.
+    Vec3 catchMin;
+    Vec3 catchMax;
     // Run-time state: held slices, oldest first.
     std::vector<Ref<SliceScript>> slices;
 

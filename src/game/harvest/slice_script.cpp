@@ -46,20 +46,7 @@ void SliceScript::Moved() {
     if (BC) BC->SetEnabled(false);
 
     if (box && StickmanController::Instance(GetScene()).EnoughSpace()) {
-        int32_t held = box->SliceCount();
-        float x = Rand().Range(-0.5f, 0.5f);
-        float y = Rand().Range(0.0f, 3.0f) + 0.3f * float(held / 10);
-        float z = Rand().Range(-0.5f, 0.5f);
-        Ref<SliceScript> self(this);
-        Tweens().MoveLocal(t, Vec3(x, y, z), 0.25f).OnComplete([self] {
-            if (!self) return;
-            if (self->RB) {
-                self->RB->SetVelocity(Vec3::Zero());
-                self->RB->SetMass(1000.0f);
-            }
-            if (self->BC) self->BC->SetEnabled(true);
-            self->GetScene().Services().GetSound().Play("slice_land");
-        });
+        GlideIntoPile(box->SliceCount());
         // Counted from the start of the glide, not its end.
         box->AddSlice(*this);
     } else {
@@ -67,6 +54,25 @@ void SliceScript::Moved() {
         Discard();
     }
 }
+
+void SliceScript::GlideIntoPile(int32_t _held) {
+    if (BC) BC->SetEnabled(false);
+    float x = Rand().Range(-0.5f, 0.5f);
+    float y = Rand().Range(0.0f, 3.0f) + 0.3f * float(_held / 10);
+    float z = Rand().Range(-0.5f, 0.5f);
+    Ref<SliceScript> self(this);
+    Tweens().MoveLocal(GetTransform(), Vec3(x, y, z), 0.25f).OnComplete([self] {
+        if (!self) return;
+        if (self->RB) {
+            self->RB->SetVelocity(Vec3::Zero());
+            self->RB->SetMass(1000.0f);
+        }
+        if (self->BC) self->BC->SetEnabled(true);
+        self->GetScene().Services().GetSound().Play("slice_land");
+    });
+}
+
+bool SliceScript::Lying() const { return picked && BC && BC->Enabled() && !(RB && RB->IsKinematic()); }
 
 void SliceScript::Removed() {
     if (RB && !RB->IsKinematic()) RB->SetKinematic(true);

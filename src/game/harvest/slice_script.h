@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/color.h"
@@ -27,6 +28,13 @@ public:
     void Removed();
     // A free body again: dynamic with zero velocity, collider on.
     void Unfreeze();
+    // Collider off, glides over 0.25 s to a random place of the pile above
+    // the container's anchor (0.3 higher for every 10 of the _held slices
+    // before it), then lies there: zero velocity, mass 1000, collider on.
+    // Call only while the slice is a child of the anchor.
+    void GlideIntoPile(int32_t _held);
+    // Lying in the pile as a physical body (not gliding, not frozen for a flight).
+    bool Lying() const;
 
     // Scene data.
     bool picked = false;         // reached the container; never cleared
