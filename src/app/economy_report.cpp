@@ -17,6 +17,9 @@ namespace {
 
 using nlohmann::json;
 
+// Game seconds at the end of a run over which the stalls' empty shelves are judged apart.
+constexpr double kLastSpanSeconds = 20.0 * 60.0;
+
 json OptionalTime(const std::optional<double>& _t) { return _t ? json(*_t) : json(nullptr); }
 
 std::string Escape(const std::string& _text) {
@@ -215,7 +218,31 @@ EconomyReport::EconomyReport(const Run& _run, const EconomyWatch& _watch, const 
         for (const InvariantFailure& f : _invariants->Failures())
             failures.push_back({{"time", f.time}, {"invariant", f.invariant}, {"figures", f.figures}, {"repeats", f.repeats}});
     inv["failures"] = std::move(failures);
+    if (_invariants) {
+        const InvariantWatch::StandStill& still = _invariants->LongestStandStill();
+        inv["longestWorkerStandStill"] = {{"seconds", still.seconds}, {"since", still.since},
+                                          {"worker", still.worker}, {"figures", still.figures}};
+    }
     doc["invariants"] = std::move(inv);
+    // Each stall's share of its standing time with an empty shelf and a visitor
+    // waiting: over the whole run and over its last minutes.
+    json stallRows = json::array();
+    const double lastFrom = std::max(0.0, _watch.LastObserved() - kLastSpanSeconds);
+    const std::vector<EconomyWatch::StallIdle> overall = _watch.EmptyWithQueue(0.0);
+    const std::vector<EconomyWatch::StallIdle> last = _watch.EmptyWithQueue(lastFrom);
+    for (size_t i = 0; i < overall.size() && i < last.size(); ++i) {
+        json sells = json::array();
+        for (ItemType kind : overall[i].sells) sells.push_back(kind == ItemType::ICECREAM ? "icecream" : "smoothie");
+        auto span = [](const EconomyWatch::StallIdle& _s) {
+            return json{{"standing", _s.standing}, {"emptyWithQueue", _s.emptyWithQueue}, {"share", _s.Share()}};
+        };
+        stallRows.push_back({{"stall", overall[i].stall},
+                             {"position", {overall[i].position.x, overall[i].position.z}},
+                             {"sells", std::move(sells)},
+                             {"overall", span(overall[i])},
+                             {"last", span(last[i])}});
+    }
+    doc["stallsEmptyWithQueue"] = {{"lastFrom", lastFrom}, {"lastSeconds", kLastSpanSeconds}, {"stalls", std::move(stallRows)}};
     document = doc.dump(1);
 }
 
@@ -252,7 +279,7 @@ std::string EconomyReport::Html() const {
         h += "<p>Not checked in this run.</p>\n";
     } else if (inv["failures"].empty()) {
         h += "<p class=\"ok\" id=\"invariants\">Every invariant held: wallet never negative, coins accounted, nothing "
-             "lost, no leak, finite transforms.</p>\n";
+             "lost, no leak, finite transforms, no worker stuck.</p>\n";
     } else {
         h += "<p class=\"bad\" id=\"invariants\">" + std::to_string(inv["failures"].size()) +
              " invariant failures.</p>\n<table><tr><th>game time</th><th>invariant</th><th>figures</th><th>again</th></tr>\n";
@@ -261,6 +288,36 @@ std::string EconomyReport::Html() const {
                  Escape(f["invariant"].get<std::string>()) + "</td><td>" + Escape(f["figures"].get<std::string>()) +
                  "</td><td class=\"n\">" + std::to_string(f["repeats"].get<int64_t>()) + "</td></tr>\n";
         h += "</table>\n";
+    }
+
+    // Stalls standing empty while visitors wait.
+    if (doc.contains("stallsEmptyWithQueue")) {
+        const nlohmann::json& e = doc["stallsEmptyWithQueue"];
+        const double lastMinutes = e["lastSeconds"].get<double>() / 60.0;
+        h += "<h2>Stalls empty with a queue waiting</h2>\n<p>Share of the time each stall stood with nothing on its "
+             "shelf while a visitor waited in its queue.</p>\n<table id=\"stalls\"><tr><th>stall</th><th>sells</th>"
+             "<th>stood</th><th>empty with a queue</th><th>share</th><th>share in the last " +
+             Fixed(lastMinutes, 0) + " min</th></tr>\n";
+        for (const nlohmann::json& r : e["stalls"]) {
+            std::string sells;
+            for (const nlohmann::json& k : r["sells"]) sells += (sells.empty() ? "" : ", ") + k.get<std::string>();
+            const nlohmann::json& o = r["overall"];
+            const nlohmann::json& l = r["last"];
+            h += "<tr><td>" + Escape(r["stall"].get<std::string>()) + " at (" + Fixed(r["position"][0].get<double>(), 1) +
+                 ", " + Fixed(r["position"][1].get<double>(), 1) + ")</td><td>" + Escape(sells) + "</td><td class=\"n\">" +
+                 Clock(o["standing"].get<double>()) + "</td><td class=\"n\">" + Clock(o["emptyWithQueue"].get<double>()) +
+                 "</td><td class=\"n\">" + Fixed(100.0 * o["share"].get<double>(), 1) + " %</td><td class=\"n\">" +
+                 Fixed(100.0 * l["share"].get<double>(), 1) + " %</td></tr>\n";
+        }
+        if (e["stalls"].empty()) h += "<tr><td colspan=\"6\">No stall stood.</td></tr>\n";
+        h += "</table>\n";
+    }
+    if (inv.contains("longestWorkerStandStill")) {
+        const nlohmann::json& w = inv["longestWorkerStandStill"];
+        h += "<p id=\"standstill\">Longest a worker stood still while it could deliver or fetch: " +
+             Fixed(w["seconds"].get<double>(), 1) + " s" +
+             (w["worker"].get<std::string>().empty() ? std::string() : " (" + Escape(w["figures"].get<std::string>()) + ")") +
+             ".</p>\n";
     }
 
     // Plots.

@@ -13,12 +13,14 @@
 #include "game/core/scene_names.h"
 #include "game/harvest/container_script.h"
 #include "game/harvest/item_script.h"
+#include "game/harvest/slice_script.h"
 #include "game/player/stickman_controller.h"
 #include "game/processing/blender_script.h"
 #include "game/processing/production_script.h"
 #include "game/processing/smoothie_script.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/stall_script.h"
+#include "game/workers/worker_script.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -127,7 +129,10 @@ struct Autopilot::Sight {
     std::vector<GameObject*> spots;        // panel spots
     std::vector<ZoneBox> boxes;            // every zone where standing does something
     std::vector<ItemType> sold;            // kinds that some stall sells
+    int32_t workerLoad[2] = {0, 0};        // products per kind that workers carry or are fetching
     UpgradeHandler* handler = nullptr;
+
+    static size_t Index(ItemType _kind) { return _kind == ItemType::ICECREAM ? 1 : 0; }
 
     bool Sells(ItemType _kind) const { return std::find(sold.begin(), sold.end(), _kind) != sold.end(); }
     // Products of _kind that the stalls selling it can take soon: free shelf
@@ -138,6 +143,19 @@ struct Autopilot::Sight {
             const std::vector<ItemType>& kinds = stall->GetItems();
             if (std::find(kinds.begin(), kinds.end(), _kind) == kinds.end()) continue;
             n += std::max(0, stall->maxAmount - int32_t(stall->items.size())) + int32_t(stall->visitors.size());
+        }
+        return n;
+    }
+    // What the stalls want of _kind beyond what the workers bring them.
+    int32_t LeftToWorkers(ItemType _kind) const { return Demand(_kind) - workerLoad[Index(_kind)]; }
+    // Products of _kind the stalls still want beyond what is on its way:
+    // carried by anyone, fetched by a worker, waiting on a line or being made.
+    int32_t Shortfall(ItemType _kind, const StickmanController& _player) const {
+        int32_t n = LeftToWorkers(_kind) - Carried(_player, _kind);
+        for (const SmoothieScript* p : waiting) n -= p->itemType == _kind ? 1 : 0;
+        for (const BlenderScript* m : machines) {
+            const ProductionScript* line = m->Production();
+            if (m->on && line && line->GetType() == _kind) n -= std::max(0, line->targetCount);
         }
         return n;
     }
@@ -181,6 +199,7 @@ void Autopilot::Look(Sight& _s) {
         for (std::string_view tag : kPanelTags)
             for (GameObject* spot : scene.FindAllWithTag(tag)) seenSpots.push_back(Ref<GameObject>(*spot));
         seenHandler = scene.FindObjectOfType<UpgradeHandler>();
+        seenWorkers = Refs(scene.FindObjectsOfType<WorkerScript>());
     }
     auto addBox = [&](const GameObject& _zone) {
         ZoneBox b;
@@ -207,6 +226,12 @@ void Autopilot::Look(Sight& _s) {
         }
     }
     _s.handler = seenHandler.Get();
+    for (WorkerScript* w : Live(seenWorkers)) {
+        for (const Ref<SmoothieScript>& item : w->items)
+            if (item) ++_s.workerLoad[Sight::Index(item->itemType)];
+        if (const SmoothieScript* fetching = w->itemToPick.Get(); fetching && w->state == WorkerStates::TAKING)
+            ++_s.workerLoad[Sight::Index(fetching->itemType)];
+    }
 }
 
 void Autopilot::Fields(FieldVisitor& _v) {
@@ -219,6 +244,7 @@ void Autopilot::Fields(FieldVisitor& _v) {
     _v.Data("payAtCoins", payAtCoins);
     _v.Data("payShare", payShare);
     _v.Data("collectAtCash", collectAtCash);
+    _v.Data("collectAtCashLate", collectAtCashLate);
     _v.Data("collectNear", collectNear);
     _v.Data("fullMargin", fullMargin);
     _v.Data("stallReach", stallReach);
@@ -362,15 +388,20 @@ bool Autopilot::PickUpTask(StickmanController& _player, const Sight& _s, Task& _
     const Vec3 at = _player.GetTransform().Position();
     SmoothieScript* best = nullptr;
     float bestDistance = kInfinity;
+    int32_t bestNeed = 0;
     for (SmoothieScript* product : _s.waiting) {
         if (!_s.Sells(product->itemType) || IsAvoided(&product->Owner())) continue;
         // No more of a kind than the stalls will soon take: a stack full of
         // what nobody asks for leaves no room for what the visitors want.
-        if (Carried(_player, product->itemType) >= _s.Demand(product->itemType)) continue;
+        // What the workers carry or fetch is on its way already: the vehicle
+        // takes what they leave, the kind the stalls want most first.
+        const int32_t need = _s.LeftToWorkers(product->itemType) - Carried(_player, product->itemType);
+        if (need <= 0) continue;
         const float d = Flat(at, product->GetTransform().Position());
-        if (d < bestDistance) {
+        if (need > bestNeed || (need == bestNeed && d < bestDistance)) {
             bestDistance = d;
             best = product;
+            bestNeed = need;
         }
     }
     if (!best) return false;
@@ -435,8 +466,11 @@ bool Autopilot::CollectTask(StickmanController& _player, const Sight& _s, Task& 
         return true;
     }
     const bool collecting = goal == AutopilotGoal::COLLECT;
-    if (!_anyDistance && !collecting && int32_t(_s.cash.size()) < collectAtCash && nearestDistance > collectNear)
-        return false;
+    if (!_anyDistance && !collecting && nearestDistance > collectNear) {
+        if (int32_t(_s.cash.size()) < collectAtCash) return false;
+        Wish wish;
+        if (int32_t(_s.cash.size()) < collectAtCashLate && !BestWish(_player, _s, wish)) return false;
+    }
     _task.goal = AutopilotGoal::COLLECT;
     _task.object = nearest->parent ? &nearest->parent->Owner() : &nearest->Owner();
     _task.reach = arriveRadius;
@@ -481,16 +515,20 @@ bool Autopilot::FeedTask(StickmanController& _player, const Sight& _s, Task& _ta
     BlenderScript* best = nullptr;
     GameObject* bestZone = nullptr;
     float bestDistance = kInfinity;
+    int32_t bestShort = 0;
     for (BlenderScript* machine : _s.machines) {
         ProductionScript* line = machine->Production();
         if (!line || !_s.Sells(line->GetType()) || !machine->HasSpace()) continue;
         GameObject* zone = StockZoneOf(*machine);
         if (!zone || IsAvoided(zone)) continue;
+        // The machine whose product the stalls are shortest of, else the nearest.
+        const int32_t shortfall = std::max(0, _s.Shortfall(line->GetType(), _player));
         const float d = Flat(at, TriggerCentre(*zone));
-        if (d < bestDistance) {
+        if (!best || shortfall > bestShort || (shortfall == bestShort && d < bestDistance)) {
             bestDistance = d;
             best = machine;
             bestZone = zone;
+            bestShort = shortfall;
         }
     }
     if (!best) return false;
@@ -530,6 +568,17 @@ bool Autopilot::HarvestTask(StickmanController& _player, const Sight& _s, Task& 
         }
     }
     if (!chosen) return false;
+    // A full container turns away the slices that arrive at it: a fruit is
+    // driven at only while its slices fit beside those still flying up, with
+    // room for one more fruit that the roller may cut on the way out.
+    if (const ContainerScript* box = _player.container.Get()) {
+        int32_t room = _player.maxSlices - box->SliceCount();
+        for (const SliceScript* s : GetScene().FindObjectsOfType<SliceScript>())
+            if (!s->picked && s->container.Get() == box) --room;
+        const SliceScript* pieces = chosen->slice.Get();
+        const int32_t perFruit = pieces ? int32_t(pieces->Owner().GetComponentsInChildren<SliceScript>().size()) : 1;
+        if (room < 2 * perFruit) return false;
+    }
     _task.goal = AutopilotGoal::HARVEST;
     _task.object = &chosen->Owner();
     _task.point = chosen->GetTransform().Position();

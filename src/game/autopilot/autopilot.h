@@ -24,6 +24,7 @@ class StallScript;
 class StickmanController;
 class UpgradeHandler;
 class VirtualJoystick;
+class WorkerScript;
 
 // Plays the game from the player's object the way a thumb on the screen would:
 // it only moves the player's virtual joystick and presses the buttons of an
@@ -31,12 +32,16 @@ class VirtualJoystick;
 // Once per frame, after every per-frame step, it decides:
 //   a panel is open: after it has faded in, buy the wanted purchase on it, else close it;
 //   a task under way is finished first (see KeepTask); otherwise the first that applies:
-//   pick up products waiting on a production line (stack not full, a stall sells them);
+//   pick up products waiting on a production line (stack not full, a stall sells them,
+//   and the stalls want more of them than the workers already carry or fetch; the
+//   kind they want most first, then the nearest);
 //   unload products at the nearest stall that sells their kind and has room;
-//   collect cash lying at a stall (a pile worth the trip, or one close by);
+//   collect cash lying at a stall (a pile worth the trip, or one close by; once
+//   nothing is left to buy, only much cash makes a trip worth it);
 //   spend: pay into the cheapest open build or upgrade zone, or buy the cheapest
 //   panel purchase once the wallet holds its price (standing still in the zone or spot);
-//   feed a machine with room once the container is (nearly) full or no fruit is left,
+//   feed a machine with room once the container is (nearly) full or no fruit is left
+//   (the one whose product the stalls are shortest of, else the nearest),
 //   standing still in its "Stock" zone until the container is empty or the machine is on;
 //   harvest the nearest fruit while the container has room;
 //   feed any machine with room; else wait beside a working line or a stall.
@@ -68,6 +73,7 @@ public:
     int32_t payAtCoins = 100;     // coins in hand before driving to pay into a zone (or what it still needs)
     float payShare = 0.25f;       // or this share of a zone's full price, when more: dear zones are paid in a few visits
     int32_t collectAtCash = 8;    // cash objects lying about before a trip across the farm to collect them
+    int32_t collectAtCashLate = 40;  // the same once nothing is left to buy: the time goes to the fruit
     float collectNear = 15.0f;    // units within which any cash is collected on the way
     int32_t fullMargin = 10;      // slices short of the container's limit that count as full (slices fall off the top)
     float stallReach = 4.5f;      // units from a stall's centre where the vehicle stops to unload
@@ -170,6 +176,7 @@ private:
     std::vector<Ref<ItemScript>> seenFruit;
     std::vector<Ref<BuildScript>> seenZones;
     std::vector<Ref<GameObject>> seenSpots;
+    std::vector<Ref<WorkerScript>> seenWorkers;
     Ref<UpgradeHandler> seenHandler;
 };
 

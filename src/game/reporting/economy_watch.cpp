@@ -132,6 +132,7 @@ void EconomyWatch::Observe(const Scene& _scene) {
             if (c && c->picked && std::find(flying.begin(), flying.end(), c) == flying.end()) flying.push_back(c);
     }
     flyingCash = std::move(flying);
+    ObserveStalls(now);
     ObserveLevels(now);
     if (now + 1e-9 >= nextSample) {
         TakeSample(now);
@@ -179,6 +180,49 @@ void EconomyWatch::ObserveLevels(double _now) {
             }
         }
     }
+}
+
+void EconomyWatch::ObserveStalls(double _now) {
+    // The span since the last observation counts with the state seen now.
+    for (const Ref<StallScript>& r : stalls) {
+        const StallScript* stall = r.Get();
+        if (!stall || !stall->Owner().ActiveInHierarchy()) continue;
+        auto it = std::find_if(stallWatches.begin(), stallWatches.end(), [&](const StallWatch& _w) { return _w.stall == r; });
+        if (it == stallWatches.end()) {
+            StallWatch w;
+            w.stall = r;
+            w.idle.stall = stall->Owner().Path();
+            w.idle.position = stall->GetTransform().Position();
+            w.idle.sells = stall->GetItems();
+            w.since = w.until = _now;
+            stallWatches.push_back(std::move(w));
+            continue;
+        }
+        const double from = it->until;
+        it->until = _now;
+        const bool waiting = std::any_of(stall->visitors.begin(), stall->visitors.end(), [](const Ref<VisitorScript>& _v) {
+            return _v && _v->GetState() == VisitorState::WAITING;
+        });
+        if (!stall->items.empty() || !waiting) {
+            it->open = false;
+            continue;
+        }
+        if (it->open) it->empty.back().second = _now;
+        else it->empty.emplace_back(from, _now);
+        it->open = true;
+    }
+    lastObserved = _now;
+}
+
+std::vector<EconomyWatch::StallIdle> EconomyWatch::EmptyWithQueue(double _from) const {
+    std::vector<StallIdle> out;
+    for (const StallWatch& w : stallWatches) {
+        StallIdle idle = w.idle;
+        idle.standing = std::max(0.0, w.until - std::max(_from, w.since));
+        for (const auto& [a, b] : w.empty) idle.emptyWithQueue += std::max(0.0, b - std::max(_from, a));
+        out.push_back(std::move(idle));
+    }
+    return out;
 }
 
 void EconomyWatch::TakeSample(double _now) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/core/item_type.h"
 #include "game/reporting/spending_ledger.h"
+#include "platform/core/vec3.h"
 #include "platform/scene/ref.h"
 
 namespace orchard {
@@ -78,6 +80,21 @@ public:
     // the time since the start for samples in the first minute; 0 at time 0).
     std::vector<double> IncomePerMinute() const;
 
+    // How long one stall stood with an empty shelf while a visitor waited at
+    // the head of its queue, over a span of game time.
+    struct StallIdle {
+        std::string stall;            // scene path
+        Vec3 position;                // where it stands
+        std::vector<ItemType> sells;
+        double standing = 0.0;        // seconds of the span it stood (watched)
+        double emptyWithQueue = 0.0;  // seconds of those with nothing on the shelf and a visitor waiting
+        double Share() const { return standing > 0.0 ? emptyWithQueue / standing : 0.0; }
+    };
+    // Every stall watched, in the order first seen, over the game time from
+    // _from to the last observation.
+    std::vector<StallIdle> EmptyWithQueue(double _from = 0.0) const;
+    double LastObserved() const { return lastObserved; }
+
     std::optional<double> firstSlice, firstSmoothie, firstSale, firstCoin, firstBuilt;
 
     // Coins the game took for everything bought so far, from its own prices:
@@ -92,6 +109,7 @@ private:
     void Rescan(const Scene& _scene);
     void ObserveLevels(double _now);
     void TakeSample(double _now);
+    void ObserveStalls(double _now);
     template <class T>
     static Key KeyOf(const Ref<T>& _r) { return (uint64_t(_r.index) << 32) | _r.generation; }
 
@@ -116,6 +134,18 @@ private:
     std::map<std::string, int32_t> startLevels;    // upgrade zone path -> that level
     std::vector<Milestone> purchases;
     std::vector<Sample> samples;
+    // Per stall: when it was first seen and the spans of game time its shelf
+    // stood empty with a visitor waiting (the last one may still be open).
+    struct StallWatch {
+        Ref<StallScript> stall;
+        StallIdle idle;               // stall, position and sells filled; times are per span
+        double since = 0.0;
+        double until = 0.0;           // last observation that saw it
+        std::vector<std::pair<double, double>> empty;
+        bool open = false;            // the last span is still going on
+    };
+    std::vector<StallWatch> stallWatches;
+    double lastObserved = 0.0;
 };
 
 }  // namespace orchard

@@ -17,6 +17,8 @@
 #include "game/sales/visitor_script.h"
 #include "game/sales/visitor_spawner.h"
 #include "game/workers/worker_script.h"
+#include "game/workers/worker_states.h"
+#include "platform/navigation/nav_agent.h"
 #include "platform/scene/scene.h"
 
 namespace orchard {
@@ -347,6 +349,81 @@ void InvariantWatch::Scan(const Scene& _scene, double _now) {
     }
     bound("the cash paid for products handed over, less the cash collected", "cash objects", int64_t(cash.size()),
           cashPaidBound - cashArrived);
+
+    ObserveWorkers(_now);
+}
+
+void InvariantWatch::ObserveWorkers(double _now) {
+    // Kinds that some standing stall has room for, and kinds waiting on a line.
+    bool room[2] = {false, false}, waiting[2] = {false, false};
+    for (const Ref<StallScript>& r : stalls)
+        if (const StallScript* s = r.Get(); s && s->Owner().ActiveInHierarchy() && s->HasSpace())
+            for (ItemType kind : s->GetItems()) room[Index(kind)] = true;
+    for (const Ref<ProductionScript>& r : lines)
+        if (const ProductionScript* l = r.Get(); l && l->Owner().ActiveInHierarchy())
+            for (const Ref<SmoothieScript>& p : l->items)
+                if (const SmoothieScript* product = p.Get(); product && product->GetState() == ItemState::INACTIVE)
+                    waiting[Index(product->itemType)] = true;
+
+    std::unordered_map<uint64_t, Still> seen;
+    for (const Ref<WorkerScript>& r : workers) {
+        const WorkerScript* w = r.Get();
+        if (!w) continue;
+        const uint64_t key = (uint64_t(r.index) << 32) | r.generation;
+        Still st = still.count(key) ? still[key] : Still{};
+        size_t count = 0;
+        bool carries[2] = {false, false};
+        for (const Ref<SmoothieScript>& p : w->items)
+            if (const SmoothieScript* product = p.Get()) {
+                ++count;
+                carries[Index(product->itemType)] = true;
+            }
+        const Vec3 at = w->GetTransform().Position();
+        const float dx = at.x - st.anchor.x, dz = at.z - st.anchor.z;
+        if (st.since < 0.0 || count != st.count || dx * dx + dz * dz > kStillRadius * kStillRadius) {
+            st.anchor = at;
+            st.count = count;
+            st.since = -1.0;
+        }
+        const bool deliver = (carries[0] && room[0]) || (carries[1] && room[1]);
+        const bool fetch = int64_t(count) < w->capacity && ((waiting[0] && room[0]) || (waiting[1] && room[1]));
+        if (!deliver && !fetch) {
+            // Nothing to do: standing is no fault, and a new stand begins once there is.
+            st.since = -1.0;
+            st.anchor = at;
+            seen[key] = st;
+            continue;
+        }
+        if (st.since < 0.0) st.since = _now;
+        seen[key] = st;
+        const double stood = _now - st.since;
+        if (stood <= longest.seconds && stood <= kStuckSeconds) continue;
+        static const char* states[] = {"idle", "taking", "giving"};
+        const int state = std::clamp(int(w->state), 0, 2);
+        std::string way;
+        if (const NavAgent* agent = w->ai.Get()) {
+            const Vec3 end = agent->PathEnd();
+            char a[160];
+            std::snprintf(a, sizeof a, ", %.2f left of its path to (%.1f, %.1f) (stopping at %.2f%s%s)",
+                          double(agent->RemainingDistance()), double(end.x), double(end.z),
+                          double(agent->StoppingDistance()), agent->PathPending() ? ", path pending" : "",
+                          agent->IsStopped() ? ", stopped" : "");
+            way = a;
+        }
+        const std::string who = w->Owner().Path() + " #" + std::to_string(r.index);
+        char b[480];
+        std::snprintf(b, sizeof b,
+                      "%s stood %.1f s within %.1f of (%.1f, %.1f) from %.1f s, %s%s%s, carrying %zu of %d%s%s; "
+                      "it could %s",
+                      who.c_str(), stood, double(kStillRadius), double(st.anchor.x), double(st.anchor.z), st.since,
+                      states[state],
+                      w->state == WorkerStates::GIVING && w->stall ? (" to " + w->stall->Owner().Path()).c_str() : "",
+                      way.c_str(), count, w->capacity, carries[0] ? " (smoothie)" : "", carries[1] ? " (ice cream)" : "",
+                      deliver && fetch ? "deliver and fetch" : deliver ? "deliver" : "fetch");
+        if (stood > longest.seconds) longest = {stood, st.since, who, b};
+        if (stood > kStuckSeconds) Fail(_now, kNoWorkerStuck, who, b);
+    }
+    still = std::move(seen);
 }
 
 }  // namespace orchard

@@ -8,6 +8,7 @@
 
 #include "game/core/item_type.h"
 #include "game/reporting/spending_ledger.h"
+#include "platform/core/vec3.h"
 #include "platform/scene/ref.h"
 
 namespace orchard {
@@ -51,7 +52,12 @@ struct InvariantFailure {
 //    every cash object is on its stall's pile list, and there are no more than
 //    the prices of the products handed over less the cash collected;
 //  - every transform is finite: local position, rotation and scale of every
-//    object (every scan interval).
+//    object (every scan interval);
+//  - no worker stands stuck: a worker that could deliver (it carries a kind
+//    that a stall with room sells) or fetch (it has room, and a line holds a
+//    kind that a stall with room sells) never stays within kStillRadius of
+//    one spot with the same number of products for more than kStuckSeconds
+//    (every scan interval).
 // Reads game state only; cheap enough to run in every autopilot run.
 class InvariantWatch {
 public:
@@ -60,6 +66,11 @@ public:
     static constexpr const char* kNothingLost = "nothing lost";
     static constexpr const char* kNoLeak = "no leak";
     static constexpr const char* kFiniteTransforms = "finite transforms";
+    static constexpr const char* kNoWorkerStuck = "no worker stuck";
+    // Game seconds a worker may stand still while it could deliver or fetch.
+    static constexpr double kStuckSeconds = 30.0;
+    // Units a worker may be pushed about and still count as standing.
+    static constexpr float kStillRadius = 1.0f;
     // Coins one cash object adds to the wallet.
     static constexpr int32_t kCashWorth = 5;
 
@@ -82,6 +93,15 @@ public:
     int64_t CoinsSpent() const { return ledger.Total(); }
     int64_t ProductsMade(ItemType _type) const { return made[Index(_type)]; }
     int64_t ProductsGiven(ItemType _type) const { return given[Index(_type)]; }
+
+    // The longest time a worker stood still while it could deliver or fetch.
+    struct StandStill {
+        double seconds = 0.0;  // game seconds it stood
+        double since = 0.0;    // game time it began
+        std::string worker;    // scene path of the worker
+        std::string figures;   // where, carrying what, what it could have done
+    };
+    const StandStill& LongestStandStill() const { return longest; }
 
 private:
     enum class Place : uint8_t { LINE, CARRIED, SHELF, HANDOVER, UNLISTED };
@@ -112,6 +132,7 @@ private:
     void ObserveProducts(double _now, uint64_t _frame, bool _scan);
     void ObserveCoins(double _now, float _dt);
     void Scan(const Scene& _scene, double _now);
+    void ObserveWorkers(double _now);
 
     double scanInterval;
     double nextScan = 0.0;
@@ -133,6 +154,15 @@ private:
     int64_t cashArrived = 0;
     int64_t startCoins = 0;
     std::deque<CoinCheck> coinChecks;
+
+    // A worker's spot and load since it last moved or its stack changed.
+    struct Still {
+        Vec3 anchor;
+        size_t count = 0;
+        double since = -1.0;  // game time it began to stand while it could work; < 0: it could not
+    };
+    std::unordered_map<uint64_t, Still> still;  // worker handle -> its stand
+    StandStill longest;
 
     std::vector<InvariantFailure> failures;
     std::unordered_map<std::string, size_t> failureIndex;  // invariant + subject -> failures index

@@ -19,6 +19,12 @@ constexpr int32_t kColumnHeight = 10; // products per stack column
 // Units: the stopping distance plus two agent radii (0.4 each), as near as a
 // ring of workers pressing round one point lets each of them come.
 constexpr float kContestReach = 1.0f;
+// Units: how near a worker held off by another comes to it (their avoidance
+// keeps them about two agent diameters, 0.8 each, apart).
+constexpr float kTouchReach = 2.0f;
+// Units beyond the stopping distance at a stall within which a worker may
+// wait behind others that wait there.
+constexpr float kQueueSlack = 2.5f;
 }  // namespace
 
 void WorkerScript::Fields(FieldVisitor& _v) {
@@ -36,6 +42,7 @@ void WorkerScript::Fields(FieldVisitor& _v) {
     _v.State("anim", anim);
     _v.State("ai", ai);
     _v.State("turned", turned);
+    _v.State("queued", queued);
 }
 
 void WorkerScript::OnCreate() { Bind(); }
@@ -61,7 +68,10 @@ void WorkerScript::SetLevel(int32_t _level, int32_t _capacity) {
 bool WorkerScript::DestinationReached() const {
     const NavAgent* agent = ai.Get();
     if (!agent || agent->PathPending()) return false;
-    return agent->RemainingDistance() <= agent->StoppingDistance();
+    // An agent that came within its stopping distance halts there and walks
+    // again only once pushed clearly beyond it; pushed a little beyond by the
+    // workers round it, it still stands where it arrived, so it has arrived.
+    return agent->RemainingDistance() <= agent->StoppingDistance() || agent->HasArrived();
 }
 
 bool WorkerScript::HasItem(ItemType _type) const {
@@ -80,6 +90,7 @@ bool WorkerScript::CanDeliverTo(const StallScript& _stall) const {
 
 void WorkerScript::FindStation() {
     ForgetRemovedItems();
+    queued = false;
     Vec3 here = GetTransform().Position();
 
     std::vector<StallScript*> stalls;
@@ -148,6 +159,22 @@ bool WorkerScript::Contested(const SmoothieScript& _item) const {
     return false;
 }
 
+bool WorkerScript::WaitsAt(const StallScript& _stall) const {
+    return state == WorkerStates::GIVING && stall.Get() == &_stall && (queued || DestinationReached());
+}
+
+bool WorkerScript::QueuedAt(const StallScript& _stall) const {
+    const NavAgent* agent = ai.Get();
+    if (!agent || agent->PathPending() || agent->RemainingDistance() > agent->StoppingDistance() + kQueueSlack) return false;
+    const Vec3 here = GetTransform().Position();
+    for (WorkerScript* other : GetScene().FindObjectsOfType<WorkerScript>()) {
+        if (other == this || !other->WaitsAt(_stall)) continue;
+        const Vec3 p = other->GetTransform().Position();
+        if (Vec2(p.x - here.x, p.z - here.z).Length() <= kTouchReach) return true;
+    }
+    return false;
+}
+
 void WorkerScript::GoIdle() {
     if (NavAgent* agent = ai.Get()) agent->Stop();
     state = WorkerStates::IDLE;
@@ -185,10 +212,14 @@ void WorkerScript::Update(float _dt) {
         case WorkerStates::GIVING: {
             StallScript* s = stall.Get();
             if (!s) {
+                queued = false;
                 FindStation();  // the stall left the scene: nothing to wait for
                 break;
             }
-            if (!DestinationReached()) {
+            // Pressed against a worker that waits at the same stall, it waits
+            // behind it: it would never get by to its stopping distance.
+            queued = !DestinationReached() && QueuedAt(*s);
+            if (!DestinationReached() && !queued) {
                 turned = false;
                 Play(carrying ? "RunHold" : "Run");
                 break;

@@ -30,7 +30,9 @@ public:
     // Walking speed 5.5 + 0.5 x _level units per second; capacity _capacity + 1.
     // Allowed from the worker's creation on (also in the frame it was created).
     virtual void SetLevel(int32_t _level, int32_t _capacity);
-    // False while the agent computes its path; else remaining distance <= stopping distance.
+    // False while the agent computes its path; else remaining distance <= stopping
+    // distance, or the agent stands where it arrived (it was within it and has
+    // been pushed off by less than the crowd's slack since).
     virtual bool DestinationReached() const;
     // Some carried product is of kind _type.
     virtual bool HasItem(ItemType _type) const;
@@ -63,6 +65,7 @@ public:
     Ref<Animator> anim;                       // state: bound at creation
     Ref<NavAgent> ai;                         // state: bound at creation
     bool turned = false;                      // state: the turn to face the stall has begun
+    bool queued = false;                      // state: waits at the stall behind another worker
 
     // Stopping distances, units: at a product and at a stall.
     static constexpr float kPickDistance = 0.2f;
@@ -77,6 +80,12 @@ private:
     // worker fetching it: pressed against each other, neither would ever get
     // within the stopping distance, so the one deciding first takes it.
     bool Contested(const SmoothieScript& _item) const;
+    // GIVING to _stall and waiting there: arrived, or queued behind another.
+    bool WaitsAt(const StallScript& _stall) const;
+    // Whether this worker, within a little of its stopping distance at _stall,
+    // stands pressed against another worker that waits there: held off by it
+    // (or by a row of them), it waits in the row instead of pressing for ever.
+    bool QueuedAt(const StallScript& _stall) const;
     void GoIdle();
     void Play(const char* _state);
     // Drops carried entries whose product left the scene.

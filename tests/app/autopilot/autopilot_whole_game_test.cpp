@@ -93,6 +93,13 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     const InvariantWatch* invariants = run.Session().Invariants();
     ASSERT_NE(invariants, nullptr);
     EXPECT_TRUE(invariants->Holds()) << invariants->Describe();
+    // Among them: no worker stood still for 30 s while it could deliver or fetch.
+    const InvariantWatch::StandStill& still = invariants->LongestStandStill();
+    std::printf("longest worker stand-still while it could work: %.1f s %s\n", still.seconds, still.figures.c_str());
+    EXPECT_LE(still.seconds, InvariantWatch::kStuckSeconds) << still.figures;
+    for (const EconomyWatch::StallIdle& s : watch.EmptyWithQueue(0.0))
+        std::printf("%s at (%.1f, %.1f): empty with a queue %.1f %% of %.0f s\n", s.stall.c_str(), double(s.position.x),
+                    double(s.position.z), 100.0 * s.Share(), s.standing);
     // Both machines fed the stalls: the ice-cream machine stands from about
     // the 12th minute on and a healthy game makes several hundred ice creams.
     EXPECT_GE(watch.SmoothiesMade(), 300) << watch.Report();

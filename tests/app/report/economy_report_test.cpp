@@ -314,6 +314,66 @@ TEST_F(EconomyReportTest, ARaisedPriceShiftsItsMilestoneLater) {
     EXPECT_TRUE(o->figures["invariants"]["holds"].get<bool>()) << o->figures["invariants"].dump();
 }
 
+// Each stall that stood is listed with the time its shelf was empty while a
+// visitor waited, over the run and over its last 20 minutes (here the whole
+// run), and the page shows the same shares.
+TEST_F(EconomyReportTest, EachStallCarriesItsShareOfTimeEmptyWithAQueue) {
+    const json& e = base->figures["stallsEmptyWithQueue"];
+    ASSERT_TRUE(e.is_object()) << base->figures.dump().substr(0, 400);
+    EXPECT_EQ(e["lastSeconds"].get<double>(), 1200.0);
+    EXPECT_EQ(e["lastFrom"].get<double>(), 0.0) << "a run shorter than 20 minutes is its own last 20 minutes";
+    ASSERT_FALSE(e["stalls"].empty());
+    const json& first = e["stalls"][0];
+    EXPECT_EQ(first["stall"], "SmoothieStall");
+    EXPECT_EQ(first["sells"], json::array({"smoothie"}));
+    EXPECT_NEAR(first["overall"]["standing"].get<double>(), 200.0, 0.5) << "the first stall stands from the start";
+    for (const json& r : e["stalls"]) {
+        for (const char* span : {"overall", "last"}) {
+            const json& s = r[span];
+            EXPECT_GE(s["emptyWithQueue"].get<double>(), 0.0) << r.dump();
+            EXPECT_LE(s["emptyWithQueue"].get<double>(), s["standing"].get<double>() + 1e-9) << r.dump();
+            EXPECT_NEAR(s["share"].get<double>(), s["emptyWithQueue"].get<double>() / s["standing"].get<double>(), 1e-9);
+        }
+        EXPECT_EQ(r["last"], r["overall"]);
+        char row[96];
+        std::snprintf(row, sizeof row, "%.1f %%</td><td class=\"n\">%.1f %%</td></tr>",
+                      100.0 * r["overall"]["share"].get<double>(), 100.0 * r["last"]["share"].get<double>());
+        EXPECT_NE(base->html.find(row), std::string::npos) << row;
+    }
+    // The autopilot supplies the first stall early on: it is not empty all the time.
+    EXPECT_LT(first["overall"]["share"].get<double>(), 0.9);
+}
+
+// A stall that sells what nothing makes stands empty with its queue waiting
+// from the first visitor's arrival to the end; the longest worker stand-still
+// is in the report too (no worker is hired in a minute and a half).
+TEST(EconomyReportStallTest, AStallNobodyCanSupplyStandsEmptyWithItsQueue) {
+    const std::string dir = Folder("unsupplied");
+    json scene = json::parse(Read(SceneFile()));
+    json* stall = FindObject(scene["objects"], "SmoothieStall");
+    ASSERT_NE(stall, nullptr);
+    for (json& c : (*stall)["components"])
+        if (c["type"] == "StallScript") c["types"] = json::array({"ICECREAM"});
+    std::ofstream(dir + "farm.json") << scene.dump(1);
+    std::optional<Outcome> o = Play(dir, "--seconds 90 --scene '" + dir + "farm.json'");
+    if (!o) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
+    ASSERT_EQ(o->status, 0) << o->err;
+    const json& rows = o->figures["stallsEmptyWithQueue"]["stalls"];
+    ASSERT_EQ(rows.size(), 1u) << rows.dump();
+    EXPECT_EQ(rows[0]["sells"], json::array({"icecream"}));
+    const json& all = rows[0]["overall"];
+    EXPECT_NEAR(all["standing"].get<double>(), 90.0, 0.5);
+    // The first visitor walks 16 units to the stall: waiting within a few seconds.
+    EXPECT_GT(all["emptyWithQueue"].get<double>(), 75.0) << all.dump();
+    EXPECT_GT(all["share"].get<double>(), 0.83);
+    EXPECT_NE(o->html.find("<table id=\"stalls\">"), std::string::npos);
+    EXPECT_NE(o->html.find("<td>SmoothieStall at (7.0, -11.0)</td><td>icecream</td>"), std::string::npos);
+    const json& still = o->figures["invariants"]["longestWorkerStandStill"];
+    ASSERT_TRUE(still.is_object()) << o->figures["invariants"].dump();
+    EXPECT_EQ(still["seconds"].get<double>(), 0.0);
+    EXPECT_NE(o->html.find("id=\"standstill\">Longest a worker stood still"), std::string::npos);
+}
+
 // The player's component of the scene document, or nullptr.
 json* PlayerComponent(json& _objects) {
     for (json& o : _objects) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/navigation/nav_obstacle.h"
 #include "worker_world.h"
 
 namespace orchard::test {
@@ -291,6 +292,62 @@ TEST_F(WorkerWalkTest, AStallBeyondTheEndOfThePathStillTakesTheProducts) {
         EXPECT_TRUE(RunUntil([&] { return p.state == ItemState::PRODUCTION; }, 10.0f));
         EXPECT_TRUE(w.items.empty());
     }
+}
+
+// Another worker pressing past pushes one that waits at a stall off its spot.
+// Pushed a little beyond its stopping distance it stands where it was pushed
+// (the crowd walks an agent again only once it is clearly off), and must still
+// hand its products over there instead of standing for ever; pushed far, it
+// walks back and hands them over.
+TEST_F(WorkerWalkTest, AWorkerPushedOffItsSpotAtTheStallStillHandsOver) {
+    for (float push : {0.1f, 0.2f, 1.5f}) {
+        SCOPED_TRACE(push);
+        Reset();
+        StallScript& stall = MakeStall({0, 0, 0}, {ItemType::SMOOTHIE});
+        WorkerScript& w = MakeWorker({12, 0, 0});
+        Build();
+        w.SetLevel(0, 2);
+        for (int k = 0; k < 3; ++k) w.AddItem(MakeProduct(ItemType::SMOOTHIE, Pos(w)));
+        ASSERT_TRUE(RunUntil([&] { return w.ai->HasArrived(); }, 5.0f));
+        Frames(2);
+        const Vec3 away = (Pos(w) - Pos(stall)).Normalized();
+        w.GetTransform().SetPosition(Pos(w) + Vec3(away.x, 0, away.z) * push);
+        EXPECT_TRUE(RunUntil([&] { return stall.items.size() == 3; }, 10.0f))
+            << stall.items.size() << " of 3 handed over; " << w.ai->RemainingDistance() << " left to walk";
+        EXPECT_TRUE(w.items.empty());
+    }
+}
+
+// A stall at the end of a lane two workers wide, with two workers standing
+// side by side at their stopping distance, waiting there a long time: a third
+// coming down the lane cannot get by them to its own stopping distance. It
+// must wait behind them and hand over from there, not press on for ever.
+TEST_F(WorkerWalkTest, AWorkerBlockedByOthersWaitingAtTheStallHandsOverFromBehindThem) {
+    StallScript& stall = MakeStall({0, 0, 0}, {ItemType::SMOOTHIE}, 20);
+    for (float z : {-1.6f, 1.6f}) {
+        GameObject& wall = scene->CreateObject("Wall");
+        wall.GetTransform().SetPosition({11.0f, 0.0f, z});
+        NavObstacle& o = wall.AddComponent<NavObstacle>();
+        o.fromCollider = false;
+        o.size = {18.0f, 2.0f, 1.2f};
+    }
+    std::vector<WorkerScript*> waiting;
+    for (float z : {-0.45f, 0.45f}) {
+        WorkerScript& w = MakeWorker({4.9f, 0, z}, "Waiting");
+        w.maxWorkTimer = 60.0f * 60.0f;  // a minute per product
+        waiting.push_back(&w);
+    }
+    WorkerScript& late = MakeWorker({16, 0, 0}, "Late");
+    Build();
+    for (WorkerScript* w : waiting) w->AddItem(MakeProduct(ItemType::SMOOTHIE, Pos(*w)));
+    SmoothieScript& p = MakeProduct(ItemType::SMOOTHIE, Pos(late));
+    late.AddItem(p);
+    ASSERT_TRUE(RunUntil([&] { return waiting[0]->DestinationReached() && waiting[1]->DestinationReached(); }, 2.0f));
+    EXPECT_TRUE(RunUntil([&] { return p.state == ItemState::PRODUCTION; }, 10.0f))
+        << "still " << late.ai->RemainingDistance() << " to walk, " << DistanceXZ(Pos(late), Pos(stall)) << " from the stall";
+    EXPECT_TRUE(late.items.empty());
+    EXPECT_LT(DistanceXZ(Pos(late), Pos(stall)), 5.0f + 2.5f + 0.1f);
+    for (WorkerScript* w : waiting) EXPECT_EQ(w->items.size(), 1u) << "the others still wait";
 }
 
 TEST_F(WorkerWalkTest, AProductTakenByTheWorkerIsNeverPickedUpByItAgain) {
