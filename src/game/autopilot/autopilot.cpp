@@ -532,6 +532,14 @@ bool Autopilot::FeedTask(StickmanController& _player, const Sight& _s, Task& _ta
         }
     }
     if (!best) return false;
+    // Slices are not spent on a product the stalls have enough of while one
+    // they are short of has its machine still at work: they wait for it.
+    if (bestShort == 0 && goal != AutopilotGoal::FEED)
+        for (BlenderScript* machine : _s.machines) {
+            ProductionScript* line = machine->Production();
+            if (machine->on && line && _s.Sells(line->GetType()) && _s.Shortfall(line->GetType(), _player) > 0)
+                return false;
+        }
     // Once on the way, it stays due until the slices are handed over (a slice
     // falling off the pile does not send the vehicle back to the field).
     if (_onlyWhenDue && goal != AutopilotGoal::FEED) {

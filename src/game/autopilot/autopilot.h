@@ -41,7 +41,8 @@ class WorkerScript;
 //   spend: pay into the cheapest open build or upgrade zone, or buy the cheapest
 //   panel purchase once the wallet holds its price (standing still in the zone or spot);
 //   feed a machine with room once the container is (nearly) full or no fruit is left
-//   (the one whose product the stalls are shortest of, else the nearest),
+//   (the one whose product the stalls are shortest of, else the nearest; none
+//   whose product they have enough of while the one they are short of is at work),
 //   standing still in its "Stock" zone until the container is empty or the machine is on;
 //   harvest the nearest fruit while the container has room;
 //   feed any machine with room; else wait beside a working line or a stall.
@@ -73,7 +74,7 @@ public:
     int32_t payAtCoins = 100;     // coins in hand before driving to pay into a zone (or what it still needs)
     float payShare = 0.25f;       // or this share of a zone's full price, when more: dear zones are paid in a few visits
     int32_t collectAtCash = 8;    // cash objects lying about before a trip across the farm to collect them
-    int32_t collectAtCashLate = 40;  // the same once nothing is left to buy: the time goes to the fruit
+    int32_t collectAtCashLate = 120; // the same once nothing is left to buy: the time goes to the fruit
     float collectNear = 15.0f;    // units within which any cash is collected on the way
     int32_t fullMargin = 10;      // slices short of the container's limit that count as full (slices fall off the top)
     float stallReach = 4.5f;      // units from a stall's centre where the vehicle stops to unload
