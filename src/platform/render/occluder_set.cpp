@@ -50,59 +50,64 @@ float RayTriangle(const Vec3& _origin, const Vec3& _dir, const Vec3& _a, const V
 void OccluderSet::Clear() {
     entries.clear();
     ranges.clear();
+    materials = nullptr;
 }
 
 void OccluderSet::Gather(Scene& _scene) {
     Clear();
     MeshCache& cache = _scene.System<MeshCache>();
-    const MaterialLibrary* materials = _scene.FindSystem<MaterialLibrary>();
+    materials = _scene.FindSystem<MaterialLibrary>();
     for (MeshRenderer* r : _scene.FindObjectsOfType<MeshRenderer>()) {
         if (!r->Enabled()) continue;
         const CachedMesh* mesh = cache.Get(r->mesh);
         if (!mesh || mesh->data.vertices.empty()) continue;
-        Entry e;
-        e.firstRange = ranges.size();
-        const Color own = r->GetColor();
-        for (const SubMesh& s : mesh->data.subMeshes) {
-            float alpha = own.a;
-            if (!s.material.empty()) {
-                const Material* m = materials ? materials->Find(s.material) : nullptr;
-                alpha = m ? m->color.a : 1.0f;
-            }
-            if (alpha < kSolidAlpha || s.vertexCount < 3) continue;
-            if (ranges.size() > e.firstRange && ranges.back().first + ranges.back().count == s.firstVertex)
-                ranges.back().count += s.vertexCount;
-            else
-                ranges.push_back({s.firstVertex, s.vertexCount});
-        }
-        e.rangeCount = ranges.size() - e.firstRange;
-        if (e.rangeCount == 0) continue;
         const Transform& t = r->GetTransform();
         Vec3 scale = t.LossyScale();
-        Matrix4 model = Matrix4::Compose(t.Position(), t.Rotation(), scale);
         float largest = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-        if (largest <= 1e-6f) {
-            ranges.resize(e.firstRange);
-            continue;  // shrunk to nothing: hides nothing (and has no inverse)
-        }
+        if (largest <= 1e-6f) continue;  // shrunk to nothing: hides nothing (and has no inverse)
+        Entry e;
+        e.renderer = r;
         e.mesh = &mesh->data;
         e.object = &r->Owner();
-        e.model = model;
-        e.centre = model.TransformPoint(mesh->bounds.Center());
+        e.model = Matrix4::Compose(t.Position(), t.Rotation(), scale);
+        e.centre = e.model.TransformPoint(mesh->bounds.Center());
         e.radius = mesh->bounds.Size().Length() * 0.5f * largest;
         entries.push_back(e);
     }
+}
+
+// The solid sub-meshes and the inverse placement, worked out only for the
+// meshes that some ray comes near (most of a frame's meshes are far from every label).
+void OccluderSet::Resolve(Entry& _e) const {
+    _e.resolved = true;
+    _e.toLocal = _e.model.Inverse();
+    _e.firstRange = ranges.size();
+    const Color own = _e.renderer->GetColor();
+    for (const SubMesh& s : _e.mesh->subMeshes) {
+        float alpha = own.a;
+        if (!s.material.empty()) {
+            const Material* m = materials ? materials->Find(s.material) : nullptr;
+            alpha = m ? m->color.a : 1.0f;
+        }
+        if (alpha < kSolidAlpha || s.vertexCount < 3) continue;
+        if (ranges.size() > _e.firstRange && ranges.back().first + ranges.back().count == s.firstVertex)
+            ranges.back().count += s.vertexCount;
+        else
+            ranges.push_back({s.firstVertex, s.vertexCount});
+    }
+    _e.rangeCount = ranges.size() - _e.firstRange;
 }
 
 void OccluderSet::Candidates(const Vec3& _from, const Vec3& _to, float _radius, const GameObject* _ignore,
                              std::vector<int>& _out) const {
     _out.clear();
     for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
+        Entry& e = entries[i];
         // A ray to a point within _radius of _to stays within _radius of the segment.
         if (SegmentDistance(_from, _to, e.centre) > e.radius + _radius) continue;
         if (_ignore && Under(e.object, _ignore)) continue;
-        _out.push_back(int(i));
+        if (!e.resolved) Resolve(e);
+        if (e.rangeCount > 0) _out.push_back(int(i));
     }
 }
 
@@ -116,9 +121,8 @@ bool OccluderSet::Blocks(const std::vector<int>& _candidates, const Vec3& _from,
     for (int i : _candidates) {
         const Entry& e = entries[size_t(i)];
         if (SegmentDistance(_from, _to, e.centre) > e.radius) continue;
-        Matrix4 toLocal = e.model.Inverse();
-        Vec3 o = toLocal.TransformPoint(_from);
-        Vec3 d = toLocal.TransformPoint(_to) - o;
+        Vec3 o = e.toLocal.TransformPoint(_from);
+        Vec3 d = e.toLocal.TransformPoint(_to) - o;
         const std::vector<MeshVertex>& v = e.mesh->vertices;
         for (size_t r = e.firstRange; r < e.firstRange + e.rangeCount; ++r) {
             size_t end = std::min(ranges[r].first + ranges[r].count, v.size());

@@ -8,6 +8,8 @@
 namespace orchard {
 
 class GameObject;
+class MaterialLibrary;
+class MeshRenderer;
 class Scene;
 struct MeshData;
 
@@ -20,7 +22,7 @@ public:
     // Every active, enabled mesh renderer of _scene as it is drawn now (shape weights aside).
     void Gather(Scene& _scene);
     void Clear();
-    size_t Size() const { return entries.size(); }
+    size_t Size() const { return entries.size(); }  // meshes gathered
 
     // The meshes that could cross a ray from _from towards any point within
     // _radius of _to, leaving out _ignore and everything under it; into _out
@@ -41,15 +43,21 @@ private:
         size_t count;
     };
     struct Entry {
-        const MeshData* mesh;
-        const GameObject* object;
+        const MeshRenderer* renderer = nullptr;
+        const MeshData* mesh = nullptr;
+        const GameObject* object = nullptr;
         Matrix4 model;    // the mesh's own space to world
         Vec3 centre;      // bounding sphere, world
-        float radius;
-        size_t firstRange, rangeCount;  // solid sub-meshes, in ranges
+        float radius = 0.0f;
+        bool resolved = false;  // the fields below are worked out
+        Matrix4 toLocal;
+        size_t firstRange = 0, rangeCount = 0;  // solid sub-meshes, in ranges
     };
-    std::vector<Entry> entries;
-    std::vector<Range> ranges;
+    void Resolve(Entry& _e) const;
+
+    const MaterialLibrary* materials = nullptr;
+    mutable std::vector<Entry> entries;
+    mutable std::vector<Range> ranges;
     mutable std::vector<int> scratch;
 };
 
