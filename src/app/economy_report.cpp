@@ -192,6 +192,8 @@ EconomyReport::EconomyReport(const Run& _run, const EconomyWatch& _watch, const 
         {"visitorsServed", _watch.VisitorsServed()},
         {"slicesHarvested", _watch.SlicesHarvested()},
         {"slicesFed", _watch.SlicesFed()},
+        {"slicesCut", _watch.SliceLoss().Cut()},
+        {"slicesLost", _watch.SliceLoss().Lost()},
         {"products", {{"smoothie", _watch.SmoothiesMade()}, {"icecream", _watch.IcecreamsMade()}}},
     };
     doc["firsts"] = {{"slice", OptionalTime(_watch.firstSlice)},     {"product", OptionalTime(_watch.firstSmoothie)},
@@ -243,6 +245,17 @@ EconomyReport::EconomyReport(const Run& _run, const EconomyWatch& _watch, const 
                              {"last", span(last[i])}});
     }
     doc["stallsEmptyWithQueue"] = {{"lastFrom", lastFrom}, {"lastSeconds", kLastSpanSeconds}, {"stalls", std::move(stallRows)}};
+    // Slices cut and never handed to a machine, by the container level they were cut at.
+    const SliceLossWatch& loss = _watch.SliceLoss();
+    json lossRows = json::array();
+    for (const SliceLossWatch::Level& l : loss.ByLevel())
+        lossRows.push_back({{"containerLevel", l.level}, {"cut", l.cut},           {"fed", l.fed},
+                            {"lost", l.lost},            {"turnedAway", l.turnedAway}, {"share", l.LostShare()}});
+    doc["sliceLoss"] = {{"cut", loss.Cut()},
+                        {"lost", loss.Lost()},
+                        {"underway", loss.Underway()},
+                        {"share", loss.Cut() > 0 ? double(loss.Lost()) / double(loss.Cut()) : 0.0},
+                        {"levels", std::move(lossRows)}};
     document = doc.dump(1);
 }
 
@@ -270,6 +283,7 @@ std::string EconomyReport::Html() const {
     card("smoothies made", std::to_string(t["products"]["smoothie"].get<int64_t>()), "smoothies");
     card("ice creams made", std::to_string(t["products"]["icecream"].get<int64_t>()), "icecreams");
     card("slices harvested", std::to_string(t["slicesHarvested"].get<int64_t>()), "slicesHarvested");
+    if (t.contains("slicesLost")) card("slices lost", std::to_string(t["slicesLost"].get<int64_t>()), "slicesLost");
     h += "</div>\n";
 
     // Invariants.
@@ -318,6 +332,24 @@ std::string EconomyReport::Html() const {
              Fixed(w["seconds"].get<double>(), 1) + " s" +
              (w["worker"].get<std::string>().empty() ? std::string() : " (" + Escape(w["figures"].get<std::string>()) + ")") +
              ".</p>\n";
+    }
+
+    // Slices lost on the way from the roller to a machine.
+    if (doc.contains("sliceLoss")) {
+        const nlohmann::json& l = doc["sliceLoss"];
+        h += "<h2>Slices lost</h2>\n<p id=\"sliceLossShare\">" + std::to_string(l["lost"].get<int64_t>()) + " of " +
+             std::to_string(l["cut"].get<int64_t>()) + " slices cut never reached a machine: " +
+             Fixed(100.0 * l["share"].get<double>(), 2) + " %; " + std::to_string(l["underway"].get<int64_t>()) +
+             " were still on their way at the end.</p>\n<table id=\"sliceLoss\"><tr><th>container level</th><th>cut</th>"
+             "<th>fed to machines</th><th>lost</th><th>turned away by a full container</th><th>share lost</th></tr>\n";
+        for (const nlohmann::json& r : l["levels"])
+            h += "<tr><td class=\"n\">" + std::to_string(r["containerLevel"].get<int64_t>()) + "</td><td class=\"n\">" +
+                 std::to_string(r["cut"].get<int64_t>()) + "</td><td class=\"n\">" + std::to_string(r["fed"].get<int64_t>()) +
+                 "</td><td class=\"n\">" + std::to_string(r["lost"].get<int64_t>()) + "</td><td class=\"n\">" +
+                 std::to_string(r["turnedAway"].get<int64_t>()) + "</td><td class=\"n\">" +
+                 Fixed(100.0 * r["share"].get<double>(), 2) + " %</td></tr>\n";
+        if (l["levels"].empty()) h += "<tr><td colspan=\"6\">No slice was cut.</td></tr>\n";
+        h += "</table>\n";
     }
 
     // Plots.

@@ -76,6 +76,7 @@ void EconomyWatch::Rescan(const Scene& _scene) {
     }
     if (const UpgradeHandler* h = handler.Get()) hired = std::max(hired, h->WorkerCount());
     ledger.Refresh(_scene);
+    sliceLoss.Scan(_scene, player.Get());
 }
 
 void EconomyWatch::Note(double _time, std::string _what, std::string _kind, int64_t _price) {
@@ -97,6 +98,7 @@ void EconomyWatch::Observe(const Scene& _scene) {
         if (const BlenderScript* machine = m.Get())
             for (const Ref<SliceScript>& s : machine->slices)
                 if (s) fed.insert(KeyOf(s));
+    sliceLoss.Observe(p, machines);
     for (const Ref<ProductionScript>& l : lines) {
         const ProductionScript* line = l.Get();
         if (!line) continue;
@@ -241,6 +243,7 @@ void EconomyWatch::TakeSample(double _now) {
 void EconomyWatch::Finish(const Scene& _scene) {
     const double now = _scene.GetTime().time;
     Rescan(_scene);
+    sliceLoss.Finish(_scene, player.Get(), machines);
     ObserveLevels(now);
     if (samples.empty() || samples.back().time + 1e-9 < now) TakeSample(now);
 }
@@ -285,6 +288,11 @@ std::string EconomyWatch::Report() const {
                   SlicesHarvested(), SlicesFed(), SmoothiesMade(), IcecreamsMade(), ProductsSold(), cashArrived,
                   InvariantWatch::kCashWorth * cashArrived);
     r += b;
+    for (const SliceLossWatch::Level& l : sliceLoss.ByLevel()) {
+        std::snprintf(b, sizeof b, "container level %d: slices cut %d, fed %d, lost %d (%.2f %%, %d turned away full)\n",
+                      l.level, l.cut, l.fed, l.lost, 100.0 * l.LostShare(), l.turnedAway);
+        r += b;
+    }
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/core/item_type.h"
+#include "game/reporting/slice_loss_watch.h"
 #include "game/reporting/spending_ledger.h"
 #include "platform/core/vec3.h"
 #include "platform/scene/ref.h"
@@ -66,6 +67,8 @@ public:
 
     int SlicesHarvested() const { return int(slices.size()); }
     int SlicesFed() const { return int(fed.size()); }
+    // Slices cut, fed and lost, per container level.
+    const SliceLossWatch& SliceLoss() const { return sliceLoss; }
     int SmoothiesMade() const { return int(smoothies.size()); }
     int IcecreamsMade() const { return int(icecreams.size()); }
     int ProductsSold() const { return int(served.size()); }
@@ -126,6 +129,7 @@ private:
     mutable SpendingLedger ledger;
 
     std::set<Key> slices, fed, smoothies, icecreams, served;
+    SliceLossWatch sliceLoss;
     std::vector<Ref<CoinScript>> flyingCash;
     int cashArrived = 0;
     int64_t startCoins = 0;

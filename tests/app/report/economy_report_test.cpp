@@ -262,6 +262,81 @@ TEST_F(EconomyReportTest, ThePageNeedsNothingFromOutside) {
     EXPECT_EQ(base->err.find('\r'), std::string::npos) << "a progress line went to a file";
 }
 
+// Every slice cut is accounted for, per container level: handed to a machine,
+// lost, or still on its way at the end; the page shows the same figures.
+TEST_F(EconomyReportTest, TheShareOfSlicesLostIsGivenPerContainerLevel) {
+    const json& l = base->figures["sliceLoss"];
+    const json& t = base->figures["totals"];
+    ASSERT_TRUE(l.is_object()) << "no sliceLoss in the figures";
+    ASSERT_FALSE(l["levels"].empty());
+    int64_t cut = 0, fed = 0, lost = 0, level = 0;
+    for (const json& r : l["levels"]) {
+        EXPECT_EQ(r["containerLevel"].get<int64_t>(), level++);
+        const int64_t c = r["cut"].get<int64_t>(), f = r["fed"].get<int64_t>(), x = r["lost"].get<int64_t>();
+        EXPECT_LE(f + x, c) << r.dump();
+        EXPECT_LE(r["turnedAway"].get<int64_t>(), x) << r.dump();
+        EXPECT_NEAR(r["share"].get<double>(), c > 0 ? double(x) / double(c) : 0.0, 1e-12) << r.dump();
+        char row[240];
+        std::snprintf(row, sizeof row,
+                      "<tr><td class=\"n\">%lld</td><td class=\"n\">%lld</td><td class=\"n\">%lld</td><td class=\"n\">%lld</td>"
+                      "<td class=\"n\">%lld</td><td class=\"n\">%.2f %%</td></tr>",
+                      (long long)r["containerLevel"].get<int64_t>(), (long long)c, (long long)f, (long long)x,
+                      (long long)r["turnedAway"].get<int64_t>(), 100.0 * r["share"].get<double>());
+        EXPECT_NE(base->html.find(row), std::string::npos) << row;
+        cut += c;
+        fed += f;
+        lost += x;
+    }
+    EXPECT_EQ(l["cut"].get<int64_t>(), cut);
+    EXPECT_EQ(l["lost"].get<int64_t>(), lost);
+    EXPECT_EQ(cut, fed + lost + l["underway"].get<int64_t>());
+    EXPECT_NEAR(l["share"].get<double>(), cut > 0 ? double(lost) / double(cut) : 0.0, 1e-12);
+    EXPECT_EQ(t["slicesCut"].get<int64_t>(), cut);
+    EXPECT_EQ(t["slicesLost"].get<int64_t>(), lost);
+    EXPECT_EQ(t["slicesFed"].get<int64_t>(), fed) << "every slice fed to a machine was cut first";
+    // The slices harvested are those that lay in the container; the cut ones
+    // also count those that a full container turned away.
+    EXPECT_GE(cut, t["slicesHarvested"].get<int64_t>());
+    EXPECT_GT(fed, 0);
+    EXPECT_NE(base->html.find("<p id=\"sliceLossShare\">" + std::to_string(lost) + " of " + std::to_string(cut) +
+                              " slices cut never reached a machine"),
+              std::string::npos);
+    EXPECT_NE(base->html.find("id=\"slicesLost\">" + std::to_string(lost) + "<"), std::string::npos);
+}
+
+// A container without walls lets its slices fall to the ground: the report
+// counts them lost at the level they were cut at, apart from those turned away.
+TEST(EconomyReportSliceTest, SlicesFallingOutOfAContainerWithoutWallsAreLost) {
+    const std::string dir = Folder("nowalls");
+    json scene = json::parse(Read(SceneFile()));
+    json* vehicle = FindObject(scene["objects"], "Player/Vehicle");
+    ASSERT_NE(vehicle, nullptr);
+    for (json& part : (*vehicle)["children"]) {
+        const std::string name = part.value("name", "");
+        if (name.rfind("ContainerModel", 0) == 0) part.erase("children");
+        if (name == "Container") {
+            json kept = json::array();
+            for (json& c : part["children"])
+                if (c.value("name", "") == "SliceTarget" || c.value("name", "") == "Floor") kept.push_back(c);
+            part["children"] = kept;
+            for (json& c : part["components"]) {
+                c.erase("catchMin");
+                c.erase("catchMax");
+            }
+        }
+    }
+    std::ofstream(dir + "farm.json") << scene.dump(1);
+    std::optional<Outcome> o = Play(dir, "--seconds 40 --scene '" + dir + "farm.json'");
+    if (!o) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
+    ASSERT_EQ(o->status, 0) << o->err;
+    const json& levels = o->figures["sliceLoss"]["levels"];
+    ASSERT_FALSE(levels.empty());
+    const json& first = levels[0];
+    EXPECT_GT(first["lost"].get<int64_t>() - first["turnedAway"].get<int64_t>(), 10) << first.dump();
+    EXPECT_GT(first["share"].get<double>(), 0.1) << first.dump();
+    EXPECT_EQ(o->figures["totals"]["slicesLost"], o->figures["sliceLoss"]["lost"]);
+}
+
 TEST_F(EconomyReportTest, TheSameSeedGivesTheSameMilestonesAndSamples) {
     const std::string again = Folder("again");
     std::optional<Outcome> o = Play(again, kRun);
