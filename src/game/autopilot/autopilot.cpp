@@ -577,15 +577,13 @@ bool Autopilot::HarvestTask(StickmanController& _player, const Sight& _s, Task& 
     }
     if (!chosen) return false;
     // A full container turns away the slices that arrive at it: a fruit is
-    // driven at only while its slices fit beside those still flying up, with
-    // room for one more fruit that the roller may cut on the way out.
+    // driven at only while its slices fit beside those still flying up.
     if (const ContainerScript* box = _player.container.Get()) {
         int32_t room = _player.maxSlices - box->SliceCount();
         for (const SliceScript* s : GetScene().FindObjectsOfType<SliceScript>())
             if (!s->picked && s->container.Get() == box) --room;
         const SliceScript* pieces = chosen->slice.Get();
-        const int32_t perFruit = pieces ? int32_t(pieces->Owner().GetComponentsInChildren<SliceScript>().size()) : 1;
-        if (room < 2 * perFruit) return false;
+        if (room < (pieces ? int32_t(pieces->Owner().GetComponentsInChildren<SliceScript>().size()) : 1)) return false;
     }
     _task.goal = AutopilotGoal::HARVEST;
     _task.object = &chosen->Owner();
