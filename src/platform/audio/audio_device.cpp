@@ -2,18 +2,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/audio/audio_format.h"
+#include "platform/audio/audio_gesture.h"
 
 namespace orchard {
 
 namespace {
-// Silence put ahead of the sound when the queue ran dry: frame-time jitter
-// then never starves the device between two frames.
-constexpr size_t kLeadFrames = kAudioRate / 25;
+// Silence put ahead of the sound when the queue ran dry, so that frame-time
+// jitter does not starve the device between two frames: 40 ms at first, 20 ms
+// more each time it ran dry again anyway (slow frames), up to a quarter second.
+constexpr size_t kFirstLead = kAudioRate / 25;
+constexpr size_t kLeadStep = kAudioRate / 50;
+constexpr size_t kLongestLead = kAudioRate / 4;
 // More than this queued means the game ran ahead of the device: start over.
-constexpr size_t kMostQueued = kAudioRate / 4;
+constexpr size_t kMostQueued = kAudioRate / 2;
 constexpr size_t kFrameBytes = sizeof(float) * kAudioChannels;
 }  // namespace
 
@@ -36,7 +41,9 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& _error) {
     }
     std::unique_ptr<AudioDevice> d(new AudioDevice);
     d->device = id;
+    d->lead = kFirstLead;
     SDL_PauseAudioDevice(id, 0);
+    ResumeAudioOnGesture();
     return d;
 }
 
@@ -53,8 +60,10 @@ void AudioDevice::Push(const float* _stereo, size_t _frames) {
         queued = 0;
     }
     if (queued == 0) {
-        std::vector<float> lead(kLeadFrames * kAudioChannels, 0.0f);
-        SDL_QueueAudio(device, lead.data(), Uint32(lead.size() * sizeof(float)));
+        if (started) lead = std::min(kLongestLead, lead + kLeadStep);
+        started = true;
+        std::vector<float> silence(lead * kAudioChannels, 0.0f);
+        SDL_QueueAudio(device, silence.data(), Uint32(silence.size() * sizeof(float)));
     }
     SDL_QueueAudio(device, _stereo, Uint32(_frames * kFrameBytes));
 }
@@ -64,7 +73,10 @@ size_t AudioDevice::Queued() const { return SDL_GetQueuedAudioSize(device) / kFr
 void AudioDevice::SetPaused(bool _paused) {
     if (_paused == paused) return;
     paused = _paused;
-    if (paused) SDL_ClearQueuedAudio(device);
+    if (paused) {
+        SDL_ClearQueuedAudio(device);
+        started = false;  // running dry after a pause is no sign of slow frames
+    }
     SDL_PauseAudioDevice(device, paused ? 1 : 0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,8 @@ private:
     AudioDevice() = default;
     unsigned device = 0;
     bool paused = false;
+    bool started = false;  // sound was queued since the device opened or resumed
+    size_t lead = 0;       // frames of silence put ahead when the queue ran dry
 };
 
 }  // namespace orchard
