@@ -5,7 +5,8 @@
 
 namespace orchard {
 
-void LabelDeclutter::Resolve(std::vector<Label>& _labels, const std::vector<CanvasBox>& _hud, float _gap) {
+void LabelDeclutter::Resolve(std::vector<Label>& _labels, const std::vector<CanvasBox>& _hud, float _gap,
+                             const CanvasBox* _screen) {
     std::vector<size_t> order(_labels.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(),
@@ -18,6 +19,12 @@ void LabelDeclutter::Resolve(std::vector<Label>& _labels, const std::vector<Canv
         // a fifth of its height under an element before they are covered.
         float slack = (l.box.max.y - l.box.min.y) * kHudSlack;
         CanvasBox ink{l.box.min + Vec2{slack, slack}, l.box.max - Vec2{slack, slack}};
+        // Half a label can read as another one ("100" of "50/100").
+        if (_screen && (l.box.min.x < _screen->min.x || l.box.max.x > _screen->max.x || ink.min.y < _screen->min.y ||
+                        ink.max.y > _screen->max.y)) {
+            l.verdict = LabelVerdict::CUT;
+            continue;
+        }
         if (std::any_of(_hud.begin(), _hud.end(), [&](const CanvasBox& _h) { return !_h.Empty() && ink.Touches(_h, 0.0f); })) {
             l.verdict = LabelVerdict::UNDER_HUD;
             continue;

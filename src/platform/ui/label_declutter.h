@@ -13,6 +13,7 @@ enum class LabelVerdict : int32_t {
     OCCLUDED,   // something drawn stands between it and the camera
     UNDER_HUD,  // it would fall under a screen element
     CROWDED,    // it would run into a nearer label
+    CUT,        // the edge of the screen would cut it
 };
 
 // An axis-aligned rectangle in main-canvas units.
@@ -28,9 +29,10 @@ struct CanvasBox {
 };
 
 // The rule that keeps the world's labels readable: nearest first (ties in
-// the given order), a label that is not already hidden shows when it touches
-// no screen element (kHudSlack aside) and no label already shown; a hidden
-// label blocks nothing.
+// the given order), a label that is not already hidden shows when the screen
+// holds the whole of it, it touches no screen element (kHudSlack aside, and
+// so much of its height may also pass the top or bottom edge) and no label
+// already shown; a hidden label blocks nothing.
 class LabelDeclutter {
 public:
     struct Label {
@@ -40,7 +42,9 @@ public:
     };
     static constexpr float kHudSlack = 0.2f;  // of a label's height, may lie under a screen element
     // _gap: canvas units that must stay clear between two labels.
-    static void Resolve(std::vector<Label>& _labels, const std::vector<CanvasBox>& _hud, float _gap);
+    // _screen: the canvas's box, null for no edges.
+    static void Resolve(std::vector<Label>& _labels, const std::vector<CanvasBox>& _hud, float _gap,
+                        const CanvasBox* _screen = nullptr);
 };
 
 }  // namespace orchard

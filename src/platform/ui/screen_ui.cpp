@@ -386,7 +386,8 @@ void ScreenUi::DrawWorldLabels(CanvasDrawList& _out) {
         }
         occluders.Clear();
     }
-    LabelDeclutter::Resolve(boxes, hudBoxes, kLabelGap);
+    const CanvasBox screenBox{-half, half};
+    LabelDeclutter::Resolve(boxes, hudBoxes, kLabelGap, &screenBox);
 
     // Fades follow game time; a label seen for the first time starts where its verdict puts it.
     double now = scene->GetTime().time;

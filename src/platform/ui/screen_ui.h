@@ -62,9 +62,9 @@ public:
     // The UI of this frame, back to front: labels of the world (farthest
     // first), then each canvas in order, then the joystick while dragged.
     // A label of the world shows only where nothing drawn stands between it
-    // and the camera (its own object aside), no screen element covers it and
-    // no nearer label crowds it; it fades in and out over kLabelFadeSeconds
-    // of game time.
+    // and the camera (its own object aside), the screen holds the whole of it,
+    // no screen element covers it and no nearer label crowds it; it fades in
+    // and out over kLabelFadeSeconds of game time.
     void BuildDrawList(CanvasDrawList& _out);
 
     // A label of the world as the last BuildDrawList placed it.

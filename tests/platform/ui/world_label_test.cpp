@@ -47,6 +47,31 @@ TEST(LabelDeclutterRule, NearerLabelsWinAndHiddenOnesBlockNothing) {
     }
 }
 
+TEST(LabelDeclutterRule, TheScreenHoldsAWholeLabelOrNone) {
+    const CanvasBox screen{{-540, -960}, {540, 960}};
+    struct Case {
+        const char* name;
+        LabelDeclutter::Label label;
+        Verdict expected;
+    } cases[] = {
+        {"inside", At(0, 0, 10), Verdict::SHOWN},
+        {"touching the right edge", At(490, 0, 10), Verdict::SHOWN},
+        {"past the right edge", At(492, 0, 10), Verdict::CUT},
+        {"past the left edge", At(-500, 300, 10), Verdict::CUT},
+        {"its empty line space past the top", At(0, 945, 10), Verdict::SHOWN},
+        {"its letters past the bottom", At(-200, -955, 10), Verdict::CUT},
+    };
+    for (Case& c : cases) {
+        std::vector<LabelDeclutter::Label> one{c.label};
+        LabelDeclutter::Resolve(one, {}, 6.0f, &screen);
+        EXPECT_EQ(int(one[0].verdict), int(c.expected)) << c.name;
+    }
+    // A cut label crowds none.
+    std::vector<LabelDeclutter::Label> two{At(492, 0, 10), At(440, 0, 20)};
+    LabelDeclutter::Resolve(two, {}, 6.0f, &screen);
+    EXPECT_EQ(int(two[1].verdict), int(Verdict::SHOWN));
+}
+
 // A camera at the origin looking along +z and a label 10 ahead.
 class WorldLabels : public UiFixture {
 protected:
@@ -136,11 +161,12 @@ TEST_F(WorldLabels, ScreenElementsCoverLabelsAndNearerLabelsCrowdFartherOnes) {
 
     // A nearer label on the same line of sight wins.
     Text& nearer = Label("75/100", {0.3f, 0, 6});
+    nearer.fontSize = 0.4f;
     CanvasDrawList list = Draw();
     EXPECT_EQ(int(VerdictOf(nearer)), int(Verdict::SHOWN));
     EXPECT_EQ(int(VerdictOf(*label)), int(Verdict::CROWDED));
     EXPECT_TRUE(Placed(nearer)->box.Touches(Placed(*label)->box, 0.0f)) << "they do overlap";
-    nearer.GetTransform().SetPosition({3, 2, 6});
+    nearer.GetTransform().SetPosition({0, 1.2f, 6});
     Draw();
     EXPECT_EQ(int(VerdictOf(*label)), int(Verdict::SHOWN)) << "apart again";
     EXPECT_FALSE(Placed(nearer)->box.Touches(Placed(*label)->box, 6.0f));
@@ -172,7 +198,8 @@ TEST_F(WorldLabels, ALabelFadesOutAndInOverGameTimeAndStartsAsItsVerdictSays) {
     EXPECT_FLOAT_EQ(Placed(*label)->opacity, 1.0f);
 
     // A label seen for the first time shows as its verdict says, unfaded.
-    Text& late = Label("250$", {-4, 4, 12});
+    Text& late = Label("250$", {-1.5f, 2, 12});
+    late.fontSize = 0.5f;
     Draw();
     EXPECT_FLOAT_EQ(Placed(late)->opacity, 1.0f);
 }

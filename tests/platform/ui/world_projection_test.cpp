@@ -82,15 +82,15 @@ TEST_F(WorldProjection, AnElementPlacedAtTheProjectedPointShowsOverTheWorldPoint
 }
 
 TEST_F(WorldProjection, WorldLabelsSitAtTheirPointSizedByDistanceAndHiddenBehind) {
-    Label("L", {-3, 0, 10});
-    Label("R", {3, 0, 10});
+    Label("L", {-1.5f, 0, 10});  // well inside the screen: a label the edge cuts is not drawn
+    Label("R", {1.5f, 0, 10});
     CanvasDrawList list = Draw();
     ASSERT_EQ(list.quads.size(), 2u);
     Bounds l = Of(list, 0, 1), r = Of(list, 1, 1);
     EXPECT_LT(l.Centre().x, -50);
     EXPECT_GT(r.Centre().x, 50);
     EXPECT_NEAR(l.Centre().y, 0, 20) << "centred on its point";
-    Vec2 rightAt = WorldToCanvas(*scene, {3, 0, 10});
+    Vec2 rightAt = WorldToCanvas(*scene, {1.5f, 0, 10});
     EXPECT_NEAR(r.Centre().x, rightAt.x, 30);
 
     // One world unit per line at distance 10 with a 40 degree field of view:
@@ -103,7 +103,7 @@ TEST_F(WorldProjection, WorldLabelsSitAtTheirPointSizedByDistanceAndHiddenBehind
     scene->Remove(*scene->FindByName("L"));
     Frames(1);
     Text& near = Label("N", {0, 0, 5});
-    Text& far = Label("F", {4, 5, 20});  // clear of N, which would crowd it out
+    Text& far = Label("F", {2, 3, 20});  // clear of N, which would crowd it out
     Text& behind = Label("B", {0, 0, -10});
     (void)behind;
     list = Draw();
