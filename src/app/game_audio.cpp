@@ -84,7 +84,9 @@ bool GameAudio::Start(Scene& _scene, bool _device, std::string& _error) {
     const Scene* clock = &_scene;
     sound = std::make_shared<MixerSound>(*mixer, [clock] { return clock->GetTime().time; }, options.seed);
     if (!options.soloEffect.empty()) sound->Solo(options.soloEffect);
-    if (options.music && options.soloEffect.empty()) mixer->StartMusic(0);
+    // A game played ahead (--skip) is heard from where it stands.
+    mixer->SkipTo(uint64_t(std::llround(_scene.GetTime().time * kAudioRate)));
+    if (options.music && options.soloEffect.empty()) mixer->StartMusic(mixer->Position());
     _scene.Services().SetSound(sound);
     scene = &_scene;
     // What the start-up steps played sounds at once.

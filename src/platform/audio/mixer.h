@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     void Render(float* _stereo, size_t _frames);
     // The output frame the next Render begins with.
     uint64_t Position() const { return position; }
+    // Moves the clock on to _frame without rendering what lies between, for a
+    // mixer that starts while the game is already under way (a window run's --skip).
+    void SkipTo(uint64_t _frame) { position = std::max(position, _frame); }
 
     void SetEffectsVolume(float _v) { effectsVolume = _v; }
     void SetMusicVolume(float _v) { musicVolume = _v; }

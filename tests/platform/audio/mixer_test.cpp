@@ -34,6 +34,18 @@ TEST_F(MixerTest, PlayStartsOnItsFrame) {
     }
 }
 
+// A mixer that starts late (a game played ahead) renders from there on, plays on the same clock.
+TEST_F(MixerTest, SkipToMovesTheClockWithoutRendering) {
+    Use(ToneEffect("beep", 1000, 0.05f));
+    mixer->SkipTo(uint64_t(60 * kAudioRate));
+    EXPECT_EQ(mixer->Position(), uint64_t(60 * kAudioRate));
+    mixer->Play(0, uint64_t(60 * kAudioRate) + 100);
+    std::vector<float> out = RenderFrames(*mixer, 1000);
+    EXPECT_EQ(FirstSound(out, 0, 1e-6f), 101);
+    mixer->SkipTo(5);  // never back
+    EXPECT_EQ(mixer->Position(), uint64_t(60 * kAudioRate) + 1000);
+}
+
 // A hundred plays at once become a trickle: one every minInterval, as many
 // as may wait, the rest dropped.
 TEST_F(MixerTest, RateLimitSpreadsABurst) {
