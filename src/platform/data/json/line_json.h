@@ -1,7 +1,7 @@
 #pragma once
 
 // The nlohmann-json backend of the data folder: only .cpp files of
-// src/platform/data and src/platform/input include this header.
+// src/platform/data, src/platform/input and src/platform/audio include this header.
 
 #include <nlohmann/json.hpp>
 
