@@ -534,7 +534,8 @@ bool Autopilot::FeedTask(StickmanController& _player, const Sight& _s, Task& _ta
     if (!best) return false;
     // Slices are not spent on a product the stalls have enough of while one
     // they are short of has its machine still at work: they wait for it.
-    if (bestShort == 0 && goal != AutopilotGoal::FEED)
+    const bool nearlyFull = box->SliceCount() + fullMargin >= _player.maxSlices;
+    if (bestShort == 0 && goal != AutopilotGoal::FEED && !nearlyFull)
         for (BlenderScript* machine : _s.machines) {
             ProductionScript* line = machine->Production();
             if (machine->on && line && _s.Sells(line->GetType()) && _s.Shortfall(line->GetType(), _player) > 0)
@@ -545,7 +546,6 @@ bool Autopilot::FeedTask(StickmanController& _player, const Sight& _s, Task& _ta
     if (_onlyWhenDue && goal != AutopilotGoal::FEED) {
         const bool fruitLeft =
             std::any_of(_s.fruit.begin(), _s.fruit.end(), [&](ItemScript* _f) { return !IsAvoided(&_f->Owner()); });
-        const bool nearlyFull = box->SliceCount() + fullMargin >= _player.maxSlices;
         const bool fillsMachine = box->SliceCount() >= best->maxAmount - best->SliceCount();
         if (!nearlyFull && fruitLeft && !fillsMachine) return false;
     }

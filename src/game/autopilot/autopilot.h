@@ -42,7 +42,8 @@ class WorkerScript;
 //   panel purchase once the wallet holds its price (standing still in the zone or spot);
 //   feed a machine with room once the container is (nearly) full or no fruit is left
 //   (the one whose product the stalls are shortest of, else the nearest; none
-//   whose product they have enough of while the one they are short of is at work),
+//   whose product they have enough of while the one they are short of is at work,
+//   unless the container is nearly full),
 //   standing still in its "Stock" zone until the container is empty or the machine is on;
 //   harvest the nearest fruit while the container has room;
 //   feed any machine with room; else wait beside a working line or a stall.
