@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "game/core/singleton.h"
 #include "platform/navigation/nav_mesh_surface.h"
 #include "platform/scene/ref.h"
@@ -10,8 +8,7 @@ namespace orchard {
 
 // Builds the navigation mesh that the workers walk on at start-up, and
 // refreshes it 0.1 s after each request (a build zone or an upgrade zone asks
-// when something has been built). Whatever is solid to the vehicle (the
-// solid layer's boxes and cylinders) is carved out of the mesh as well.
+// when something has been built).
 class NavmeshBaker : public Singleton<NavmeshBaker> {
 public:
     void Fields(FieldVisitor& _v) override;
@@ -25,13 +22,9 @@ public:
 
     // The scene's surface; when unset, the first NavMeshSurface in the scene.
     Ref<NavMeshSurface> surface;
-    // Objects on this layer that carry a solid box or cylinder collider get an
-    // obstacle of that collider's shape before each build and refresh.
-    std::string solidLayer = "Solid";
 
 private:
     NavMeshSurface* Surface();
-    void CarveSolids();
 };
 
 }  // namespace orchard

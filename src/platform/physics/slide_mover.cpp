@@ -25,10 +25,11 @@ bool Contains(const std::vector<const Collider*>& _list, const Collider* _c) {
 
 SlideMover::SlideMover(const PhysicsWorld& _world, const Vec3& _center, const Vec3& _halfExtents, LayerMask _mask)
     : world(&_world), center(_center), halfExtents(_halfExtents), mask(_mask) {
-    // A corner rounded off by r from extents grown by r (1 - 1/sqrt 2) still holds the box's corner.
+    // An upright edge rounded off by r from extents grown by r (1 - 1/sqrt 2) still holds the
+    // box's edge; grown by r up and down, the rounding of the top and bottom stays clear of it.
     rounding = std::min({kRounding, _halfExtents.x, _halfExtents.z});
     const float grow = rounding * (1.0f - 0.70710678f);
-    swept = {_halfExtents.x + grow, _halfExtents.y + grow, _halfExtents.z + grow};
+    swept = {_halfExtents.x + grow, _halfExtents.y + rounding, _halfExtents.z + grow};
 }
 
 std::vector<BoxOverlap> SlideMover::Overlaps(const Vec3& _position, const Quat& _rotation, float _tolerance) const {

@@ -12,6 +12,7 @@
 #include "game/reporting/invariant_watch.h"
 #include "game/reporting/purchase_checklist.h"
 #include "support/autopilot_session.h"
+#include "support/solid_overlap.h"
 
 // Set when the build runs under AddressSanitizer (GCC's macro, or clang's feature test).
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,11 +71,19 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     watch.Begin(scene);
     int frame = 0;
     bool done = false;
+    double deepestSolid = -1e9, deepestSolidAt = 0.0;  // the vehicle's deepest stand in a solid, at a look
+    std::string deepestSolidName;
     // A look every 0.1 s for the milestones and every second for the end: a
     // purchase is noted at most 0.1 s late, and the game goes on a second at most.
     while (!done && scene.GetTime().time < kWholeGameSeconds) {
         run.RunUntil(scene.GetTime().time + 0.1);
         watch.Observe(scene);
+        std::string solid;
+        if (const double d = DeepestSolidOverlap(scene, &solid); d > deepestSolid) {
+            deepestSolid = d;
+            deepestSolidAt = scene.GetTime().time;
+            deepestSolidName = solid;
+        }
         if (++frame % 10 == 0) done = LeftToBuy(scene).empty();
     }
     std::printf("seed %llu\n%s", static_cast<unsigned long long>(seed), watch.Report().c_str());
@@ -87,6 +96,8 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
         if (m.what == "built IcecreamMachineZone") icecreamMachine = m.time;
         if (m.kind == "building") lastBuilding = m.time;
     }
+    // It drove the whole game without ever standing in a building, a stall or a tree.
+    EXPECT_LE(deepestSolid, 0.01) << "inside " << deepestSolidName << " at " << deepestSolidAt << " s";
     EXPECT_GE(icecreamMachine, 0.0) << "the ice-cream machine was never built";
     EXPECT_LE(icecreamMachine, kIcecreamMachineSeconds) << watch.Report();
     EXPECT_LE(lastBuilding, kEveryBuildingSeconds) << watch.Report();

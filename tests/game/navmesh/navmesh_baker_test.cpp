@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "game/core/navmesh_baker.h"
+#include "platform/data/builtin_scene.h"
+#include "platform/data/scene_loader.h"
 #include "platform/physics/collider.h"
+#include "platform/scene/game_object.h"
 #include "platform/navigation/nav_test_scene.h"
 #include "support/scene_fixture.h"
 
@@ -149,78 +152,44 @@ TEST_F(NavmeshBakerTest, WithoutTheRequestTheNewBuildingIsNotCarved) {
 }
 
 
-// What the vehicle bumps into is carved for walkers too: trunks and props on
-// the solid layer, with no obstacle of their own in the scene data.
-class NavmeshSolidsTest : public NavmeshBakerTest {
-protected:
-    NavmeshSolidsTest() { scene->MutableSettings().layers = {"Default", "Location", "Solid"}; }
-    GameObject& Trunk(const Vec3& _at, float _radius, float _scale = 1.0f) {
-        GameObject& t = scene->CreateObject("Trunk");
-        t.SetLayer(scene->LayerIndex("Solid"));
-        t.GetTransform().SetPosition(_at);
-        t.GetTransform().SetLocalScale(Vec3(_scale, _scale, _scale));
-        CylinderCollider& c = t.AddComponent<CylinderCollider>();
-        c.radius = _radius;
-        c.height = 3.0f;
-        c.SetCenter({0, 1.5f, 0});
-        return t;
-    }
-    // Whether a walkable polygon lies within 0.05 of _p (on the ground).
-    bool Walkable(const Vec3& _p) {
+// What the vehicle bumps into is carved for walkers too: in the built-in farm
+// no walkable polygon lies inside a tree trunk or any other solid.
+TEST(NavmeshFarmSolidsTest, NoWalkablePolygonLiesInsideATrunkOrASolidProp) {
+    SceneLoadResult loaded = LoadBuiltinScene();
+    ASSERT_TRUE(loaded.Ok());
+    Scene& s = *loaded.scene;
+    for (int f = 0; f < 3; ++f) s.Frame(kDt);
+    ASSERT_EQ(World(s).BuildCount(), 1);
+    const int solid = s.LayerIndex("Solid");
+    ASSERT_GE(solid, 0);
+    auto walkable = [&](const Vec3& _p) {
         Vec3 hit;
-        return World(*scene).SamplePosition(_p, 0.05f, hit) && nav::DistanceXZ(hit, _p) < 0.05f;
-    }
-};
-
-TEST_F(NavmeshSolidsTest, NoWalkablePolygonLiesInsideATrunk) {
-    Trunk({5, 0, 5}, 0.55f, 1.1f);  // radius 0.6 once scaled
-    Trunk({-8, 0, 3}, 0.5f);
-    Farm();
-    for (const Vec3 centre : {Vec3(5, 0, 5), Vec3(-8, 0, 3)}) {
-        for (int i = 0; i < 16; ++i) {
-            const float a = float(i) * 3.14159265f / 8.0f;
-            for (float r : {0.0f, 0.25f, 0.5f})
-                EXPECT_FALSE(Walkable(centre + Vec3(std::cos(a) * r, 0, std::sin(a) * r)))
-                    << "walkable at " << r << " from the trunk at " << centre.x << ", " << centre.z;
+        return World(s).SamplePosition(_p, 0.05f, hit) && nav::DistanceXZ(hit, _p) < 0.05f;
+    };
+    int trunks = 0, props = 0;
+    for (GameObject* o : s.Objects()) {
+        if (!o->IsAlive() || !o->ActiveInHierarchy() || o->Layer() != solid) continue;
+        const Transform& t = o->GetTransform();
+        if (const CylinderCollider* c = o->GetComponent<CylinderCollider>()) {
+            ++trunks;
+            const Vec3 centre = t.TransformPoint(c->Center());
+            const float r = c->radius * t.LossyScale().x;
+            for (int i = 0; i < 8; ++i) {
+                const float a = float(i) * 3.14159265f / 4.0f;
+                for (float k : {0.0f, 0.5f, 0.95f})
+                    EXPECT_FALSE(walkable({centre.x + std::cos(a) * r * k, 0, centre.z + std::sin(a) * r * k}))
+                        << o->Path() << " at " << k << " of its radius";
+            }
+        } else if (const BoxCollider* b = o->GetComponent<BoxCollider>()) {
+            ++props;
+            EXPECT_FALSE(walkable(t.TransformPoint(b->Center()).Scaled({1, 0, 1}))) << o->Path();
         }
-        EXPECT_TRUE(Walkable(centre + Vec3(2.5f, 0, 0))) << "the ground beside the trunk stays walkable";
     }
-}
-
-TEST_F(NavmeshSolidsTest, OnlyTheSolidLayerIsCarvedAndABoxKeepsItsTurn) {
-    GameObject& crate = scene->CreateObject("Crate");  // on "Default": walkers go through it as before
-    crate.GetTransform().SetPosition({-5, 0, -5});
-    crate.AddComponent<BoxCollider>().size = {2, 2, 2};
-    GameObject& fence = scene->CreateObject("Fence");
-    fence.SetLayer(scene->LayerIndex("Solid"));
-    fence.GetTransform().SetPosition({6, 0, -6});
-    fence.GetTransform().SetRotation(Quat::AngleAxis(45, Vec3::Up()));
-    BoxCollider& rail = fence.AddComponent<BoxCollider>();
-    rail.size = {6, 2, 0.4f};
-    rail.SetCenter({0, 1, 0});
-    Farm();
-    EXPECT_TRUE(Walkable({-5, 0, -5}));
-    EXPECT_FALSE(Walkable({6, 0, -6}));
-    EXPECT_FALSE(Walkable({6 + 2.0f, 0, -6 - 2.0f}));  // along the turned rail
-    EXPECT_TRUE(Walkable({6 + 2.0f, 0, -6 + 2.0f}));   // across it, clear of the rail
-}
-
-TEST_F(NavmeshSolidsTest, ASolidBuiltLaterIsCarvedAtTheRefresh) {
-    NavmeshBaker& baker = Farm();
-    GameObject& stall = scene->CreateTemplate("Stall");
-    GameObject& counter = scene->CreateObject("Solid", &stall);
-    counter.SetLayer(scene->LayerIndex("Solid"));
-    BoxCollider& box = counter.AddComponent<BoxCollider>();
-    box.size = {6, 3, 2};
-    box.SetCenter({0, 1.5f, 0});
-    scene->Instantiate(stall, {0, 0, 0}, Quat::Identity());
-    Step(0.5f);
-    EXPECT_TRUE(Walkable({0, 0, 0})) << "not before the refresh is asked for";
-    baker.UpdateNavmesh();
-    Step(0.5f);
-    ASSERT_TRUE(World(*scene).IsUpToDate());
-    EXPECT_FALSE(Walkable({0, 0, 0}));
-    EXPECT_FALSE(Walkable({2.5f, 0, 0}));
+    EXPECT_GT(trunks, 50);
+    EXPECT_GT(props, 10);
+    // The open farm between them stays walkable.
+    EXPECT_TRUE(walkable({0, 0, 0}));
+    EXPECT_TRUE(walkable({-20, 0, 15}));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(BuiltinSceneTest, LoadsWithoutFaultsAndHoldsTheSceneContract) {
     ASSERT_TRUE(r.Ok());
     Scene& s = *r.scene;
     EXPECT_EQ(s.Name(), "Farm");
-    EXPECT_EQ(s.Settings().layers, (std::vector<std::string>{"Default", "Location", "Water", "Player", "Slice", "UI"}));
+    EXPECT_EQ(s.Settings().layers, (std::vector<std::string>{"Default", "Location", "Water", "Player", "Slice", "UI", "Solid"}));
     GameObject* ground = s.FindByName("Ground");
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(s.LayerName(ground->Layer()), "Location");
