@@ -147,7 +147,7 @@ void DistinctFiles(const std::vector<NamedFile>& _inputs, const std::vector<Name
     for (const NamedFile& f : _inputs) inputs.push_back(FileIdentity::Of(f.path));
     for (const NamedFile& f : _outputs) outputs.push_back(FileIdentity::Of(f.path));
     for (size_t o = 0; o < _outputs.size(); ++o) {
-        // A device such as /dev/null takes any number of outputs and spoils no input.
+        // A device or a pipe (/dev/null, a terminal) takes any number of outputs and spoils no input.
         if (outputs[o].IsStream()) continue;
         const NamedFile& out = _outputs[o];
         for (size_t i = 0; i < _inputs.size(); ++i)

@@ -141,7 +141,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
             opened = session.Open(_options, errors) && game->audio.Load(_options, errors);
             if (!opened) return;
             // --skip: the game played ahead, as a headless run would play it.
-            for (long n = std::lround(_options.skipSeconds * 60.0); n > 0; --n) session.Frame(1.0f / 60.0f);
+            for (long n = std::lround(_options.skipSeconds * 60.0); n > 0 && !StopSignal::Received(); --n) session.Frame(1.0f / 60.0f);
             report.Lap(report.load);
             ScreenUi& ui = session.GetScene().System<ScreenUi>();
             fontFound = ui.CheckFont(fontError);

@@ -265,7 +265,7 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
                                "--icon-size", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
     // The keys the window answers to.
-    for (const char* control : {"drag with the mouse or a finger", "W A S D or the arrow keys", "game pad", "F3", "F11"})
+    for (const char* control : {"drag with the mouse or a finger", "W A S D or the arrow keys", "game pad", "F3", "F11", "M  "})
         EXPECT_NE(p.out.find(control), std::string::npos) << control;
 }
 

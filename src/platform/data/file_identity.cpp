@@ -42,7 +42,7 @@ FileIdentity FileIdentity::Of(const std::string& _path) {
     struct stat st{};
     if (::stat(_path.c_str(), &st) == 0) {
         id.exists = true;
-        id.stream = S_ISCHR(st.st_mode);
+        id.stream = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
         id.device = uint64_t(st.st_dev);
         id.inode = uint64_t(st.st_ino);
         return id;

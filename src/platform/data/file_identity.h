@@ -19,8 +19,9 @@ public:
     static std::string WriteTarget(const std::string& _path, bool& _direct);
 
     bool Exists() const { return exists; }
-    // A character device (/dev/null, /dev/full, a terminal): a stream, not a
-    // file that one output could spoil for another.
+    // Something that exists and is no regular file (/dev/null, /dev/full, a
+    // terminal, a pipe): a stream, not a file that one output could spoil
+    // for another or for an input.
     bool IsStream() const { return stream; }
     bool operator==(const FileIdentity& _other) const {
         return exists == _other.exists && (exists ? device == _other.device && inode == _other.inode : path == _other.path);

@@ -150,6 +150,9 @@ TEST_F(AtomicFileTest, OneFileIsKnownUnderEverySpelling) {
     EXPECT_TRUE(FileIdentity::Of(Path("dangling.json")) == later);
     EXPECT_FALSE(FileIdentity::Of(Path("sub/later.json")) == later);
     EXPECT_TRUE(FileIdentity::Of("/dev/null").IsStream());
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(FileIdentity::Of(Path("pipe")).IsStream());
+    EXPECT_FALSE(id.IsStream());
 }
 
 TEST_F(AtomicFileTest, ReadingStopsAtTheLimitWhateverTheFile) {
