@@ -1,9 +1,9 @@
 #include "platform/audio/wav_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_format.h"
@@ -39,44 +39,39 @@ void Header(unsigned char (&_h)[44], uint64_t _frames) {
 
 }  // namespace
 
-WavWriter::~WavWriter() {
-    if (file) std::fclose(file);
-}
-
 bool WavWriter::Open(const std::string& _path, std::string& _error) {
-    path = _path;
-    file = std::fopen(_path.c_str(), "wb");
-    if (!file) {
-        _error = "cannot write " + _path + ": " + std::strerror(errno);
+    if (!file.Open(_path)) {
+        _error = file.Error();
         return false;
     }
     unsigned char h[44];
     Header(h, 0);
-    failed = std::fwrite(h, 1, sizeof h, file) != sizeof h;
+    file.Write(std::string_view(reinterpret_cast<const char*>(h), sizeof h));
     return true;
 }
 
 void WavWriter::Write(const float* _stereo, size_t _frames) {
-    if (!file || _frames == 0) return;
+    if (!file.IsOpen() || _frames == 0) return;
     std::vector<unsigned char> bytes(_frames * kAudioChannels * 2);
     for (size_t i = 0; i < _frames * kAudioChannels; ++i) {
         int v = int(std::lround(std::clamp(_stereo[i], -1.0f, 1.0f) * 32767.0f));
         bytes[2 * i] = static_cast<unsigned char>(v & 0xff);
         bytes[2 * i + 1] = static_cast<unsigned char>((v >> 8) & 0xff);
     }
-    failed = failed || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size();
+    file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     frames += _frames;
 }
 
 bool WavWriter::Close(std::string& _error) {
-    if (!file) return true;
+    if (!file.IsOpen() && !file.Failed()) return true;
     unsigned char h[44];
     Header(h, frames);
-    failed = failed || std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file) != sizeof h;
-    failed = std::fclose(file) != 0 || failed;
-    file = nullptr;
-    if (failed) _error = "cannot write " + path + ": " + std::strerror(errno);
-    return !failed;
+    bool ok = file.WriteAt(0, std::string_view(reinterpret_cast<const char*>(h), sizeof h)) && file.Commit();
+    if (!ok) {
+        _error = file.Error();
+        file.Discard();
+    }
+    return ok;
 }
 
 }  // namespace orchard

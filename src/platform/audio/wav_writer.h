@@ -1,17 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "platform/data/atomic_file.h"
 
 namespace orchard {
 
 // Writes interleaved stereo floats as a 16-bit PCM WAV file at kAudioRate,
 // as they come; Close fills in the sizes. The same samples give the same bytes.
+// The file goes through an AtomicFile: it takes its name whole in Close, and
+// a writer never closed leaves the old file as it was.
 class WavWriter {
 public:
     WavWriter() = default;
-    ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
@@ -23,10 +25,8 @@ public:
     uint64_t FramesWritten() const { return frames; }
 
 private:
-    std::FILE* file = nullptr;
-    std::string path;
+    AtomicFile file;
     uint64_t frames = 0;
-    bool failed = false;
 };
 
 }  // namespace orchard

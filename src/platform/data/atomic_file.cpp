@@ -98,6 +98,24 @@ bool AtomicFile::Flush() {
     return ok;
 }
 
+bool AtomicFile::WriteAt(uint64_t _offset, std::string_view _bytes) {
+    if (!Flush()) return false;
+    const char* data = _bytes.data();
+    size_t size = _bytes.size();
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd, data, size, off_t(_offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return FailErrno();
+        }
+        data += n;
+        size -= size_t(n);
+        _offset += uint64_t(n);
+    }
+    return true;
+}
+
 bool AtomicFile::Commit() {
     if (!Flush()) {
         Discard();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ public:
     bool Write(std::string_view _bytes);
     // Hands the buffered bytes to the system, so that a full disk shows now.
     bool Flush();
+    // Overwrites what was written at _offset with _bytes (a header whose sizes
+    // are known only at the end); false on a target that cannot seek (a pipe).
+    bool WriteAt(uint64_t _offset, std::string_view _bytes);
     // Writes out the rest, closes, and renames the temporary file over the
     // target; false with Error() (the target then keeps its old content).
     bool Commit();

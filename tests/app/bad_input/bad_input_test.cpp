@@ -249,6 +249,9 @@ const RefusedRun kRefused[] = {
      "--dump-state @x.json and --record @x.json name one file (expected a file each)"},
     {"DumpAndHashLogInOneFile", "--headless --seconds 1 --dump-state @x.json --dump-at 0 --hash-log @./x.json",
      "--dump-state @x.json and --hash-log @./x.json name one file"},
+    {"SoundOverTheScene", "--headless --seconds 1 --scene @S.json --audio-out @link.json", "--audio-out @link.json is the --scene file @S.json"},
+    {"SoundAndRecordInOneFile", "--headless --seconds 1 --record @x.wav --audio-out @./x.wav",
+     "--record @x.wav and --audio-out @./x.wav name one file"},
     {"AnalyticsAndReportInOneFile", "--headless --autopilot --seconds 1 --analytics @r.html --report @r.html",
      "--analytics @r.html and --report @r.html name one file"},
     {"DtThatIsZeroAsAFloat", "--headless --seconds 1 --dt 1e-50",
@@ -340,6 +343,8 @@ TEST_F(FileSafetyTest, AFailedWriteIsReportedAndTheOtherOutputsAreStillWritten) 
          "orchard: --hash-log: cannot write /dev/full: No space left on device", "r.json", "hash"},
         {"--headless --seconds 1 --dump-state /dev/full --dump-at 0 --record @r.json",
          "orchard: --dump-state: cannot write /dev/full: No space left on device", "r.json", "snapshots"},
+        {"--headless --seconds 1 --audio-out /dev/full --record @r.json",
+         "orchard: --audio-out: cannot write /dev/full: No space left on device", "r.json", "audio"},
         {"--headless --autopilot --seconds 1 --report-json /dev/full --report @r.html",
          "orchard: --report-json: cannot write /dev/full: No space left on device", "r.html", "economy figures"},
     };

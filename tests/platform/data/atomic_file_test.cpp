@@ -59,6 +59,18 @@ TEST_F(AtomicFileTest, TheTargetKeepsItsOldTextUntilCommitAndTakesTheWholeNewOne
     EXPECT_EQ(Entries(), 1u) << "no temporary file is left";
 }
 
+// A header whose sizes are known only at the end (a WAV file's) is filled in before the file takes its name.
+TEST_F(AtomicFileTest, AHeaderIsFilledInAtTheEnd) {
+    const std::string target = Path("sound.wav");
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    file.Write("size=????;");
+    file.Write(std::string(300 * 1024, 's'));
+    ASSERT_TRUE(file.WriteAt(5, "0042")) << file.Error();
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(Read(target), "size=0042;" + std::string(300 * 1024, 's'));
+}
+
 TEST_F(AtomicFileTest, AFileNeverCommittedLeavesTheOldOneAndNoTrace) {
     const std::string target = Path("record.json");
     Put(target, "kept");
