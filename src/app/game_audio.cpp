@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_format.h"
@@ -12,6 +10,8 @@
 #include "platform/audio/sound_bank.h"
 #include "platform/audio/sound_library.h"
 #include "platform/audio/wav_writer.h"
+#include "platform/data/json/line_json.h"
+#include "platform/data/text_file.h"
 #include "platform/scene/scene.h"
 #include "platform/services/counting_sound.h"
 #include "platform/services/service_set.h"
@@ -33,14 +33,11 @@ bool GameAudio::Load(const AppOptions& _options, std::vector<std::string>& _erro
         text = std::string(SoundLibrary::BuiltinText());
     } else {
         file = _options.soundsPath;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            _errors.push_back("--sounds: cannot read " + file);
+        // At most 16 MB, as a scene: the size is checked before anything is read.
+        if (std::string error; !ReadTextFile(file, text, error, data::kMaxJsonBytes)) {
+            _errors.push_back(SceneFault{file, 0, error}.Text());
             return false;
         }
-        std::ostringstream s;
-        s << in.rdbuf();
-        text = s.str();
     }
     std::vector<SceneFault> faults;
     std::optional<SoundLibrary> lib = SoundLibrary::Parse(text, file, faults);

@@ -308,7 +308,8 @@ TEST_F(FileSafetyTest, AFileTooLongIsRefusedWithoutReadingIt) {
     // A sparse gigabyte: its size is all that is looked at.
     const std::string big = dir + "big.json";
     ASSERT_EQ(std::system(("truncate -s 1G '" + big + "'").c_str()), 0);
-    for (const std::string& args : {"--headless --seconds 1 --scene '" + big + "'", "--validate-scene '" + big + "'"}) {
+    for (const std::string& args : {"--headless --seconds 1 --scene '" + big + "'", "--validate-scene '" + big + "'",
+                                    "--headless --seconds 1 --sounds '" + big + "'"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Orchard(args, err), 1);
         EXPECT_TRUE(HasFault(err, big, 0, "the file is 1073741824 bytes long (expected at most 16777216 bytes, 16 MB)")) << err;
