@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <functional>
 #include <memory>
@@ -92,15 +93,20 @@ struct Listener {
 class FanOut final : public Sound {
 public:
     void Play(std::string_view _e, float _p) override {
+        counts.Play(_e, _p);
         for (Listener* l : listeners) l->sound->Play(_e, _p);
     }
     void StartHum(std::string_view _e, const void* _s) override {
+        if (humming.insert(_s).second) counts.StartHum(_e, _s);
         for (Listener* l : listeners) l->sound->StartHum(_e, _s);
     }
     void StopHum(std::string_view _e, const void* _s) override {
+        if (humming.erase(_s)) counts.StopHum(_e, _s);
         for (Listener* l : listeners) l->sound->StopHum(_e, _s);
     }
     std::vector<Listener*> listeners;
+    CountingSound counts;          // hums running, each machine once
+    std::set<const void*> humming;
 };
 
 template <class T>
@@ -191,6 +197,7 @@ std::vector<Heard> Listen(const Scenario& _scenario, std::vector<Row>& _rows, co
     std::vector<int64_t> last;
     for (Row& r : _rows) last.push_back(r.count(scene));
     std::vector<float> chunk;
+    int humMismatches = 0;
     run.RunUntil(LastEventTime(o.inputPath) + _scenario.tail, [&] {
         const uint64_t until = uint64_t(std::llround(scene.GetTime().time * kAudioRate));
         for (size_t i = 0; i < _rows.size(); ++i) {
@@ -203,6 +210,13 @@ std::vector<Heard> Listen(const Scenario& _scenario, std::vector<Row>& _rows, co
             if (now > last[i]) heard[i].events.push_back(scene.GetTime().time + _rows[i].delay);
             last[i] = now;
         }
+        // The blender hums exactly while its batch runs.
+        int64_t running = Sum<BlenderScript>(scene, [](BlenderScript& _b) {
+            return int64_t(_b.on && dynamic_cast<IcecreamMachineScript*>(&_b) == nullptr);
+        });
+        if (fan->counts.Humming("blender_hum") != running && humMismatches++ == 0)
+            ADD_FAILURE() << "at " << scene.GetTime().time << " s: " << fan->counts.Humming("blender_hum")
+                          << " blender hums for " << running << " blenders running";
     });
     for (size_t i = 0; i < _rows.size(); ++i) {
         heard[i].onsets = listeners[i]->onsets.onsets;
