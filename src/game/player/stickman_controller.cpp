@@ -32,6 +32,9 @@ constexpr float kProbeLength = 5.0f;      // units
 constexpr float kCoinInterval = 0.05f;    // seconds between single coins
 constexpr float kStockPace = 3.0f;        // sixtieths of a second between handed-over slices
 constexpr int kColumnHeight = 10;         // products per column of the carried stack
+// Units of overlap with a solid beyond which it rose on the vehicle (a new
+// building) and pushes it out gently; shallower ones are undone at once.
+constexpr float kRisenDepth = 0.1f;
 
 void ShowOnly(const std::vector<Ref<GameObject>>& _parts, int32_t _level) {
     for (const Ref<GameObject>& p : _parts)
@@ -142,7 +145,7 @@ void StickmanController::Update(float _dt) {
 std::vector<const Collider*> StickmanController::SolidsInside() const {
     std::vector<const Collider*> inside;
     if (!mover.Ready()) return inside;
-    for (const BoxOverlap& o : mover.Overlaps(GetTransform().Position(), GetTransform().Rotation()))
+    for (const BoxOverlap& o : mover.Overlaps(GetTransform().Position(), GetTransform().Rotation(), kRisenDepth))
         inside.push_back(o.collider);
     return inside;
 }
@@ -177,9 +180,14 @@ void StickmanController::LateUpdate(float _dt) {
     Transform& t = GetTransform();
     Vec3 p = t.Position();
     p.y = defaultPosY;
-    // A solid that appeared on the vehicle (a building rising) pushes it out, a little each frame.
-    if (mover.Ready() && !mover.Overlaps(p, t.Rotation()).empty())
-        p = mover.PushOut(p, t.Rotation(), pushOutSpeed * _dt);
+    // A solid that appeared on the vehicle (a building rising) pushes it out, a little each
+    // frame; a shallow overlap (float noise of the moves) is undone at once.
+    if (mover.Ready()) {
+        float deepest = 0.0f;
+        for (const BoxOverlap& o : mover.Overlaps(p, t.Rotation())) deepest = std::max(deepest, o.depth);
+        if (deepest > 0.0f)
+            p = mover.PushOut(p, t.Rotation(), deepest > kRisenDepth ? pushOutSpeed * _dt : 2.0f * kRisenDepth);
+    }
     t.SetPosition(p);
 }
 

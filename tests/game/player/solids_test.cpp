@@ -160,7 +160,8 @@ TEST_F(SolidsTest, ASolidAppearingOnTheVehicleFoldsItOutGently) {
         Frames(1);
         ++frames;
         const float step = std::hypot(Position().x - last.x, Position().z - last.z);
-        ASSERT_LE(step, player->pushOutSpeed / 60.0f + 1e-3f) << "frame " << frames;
+        // A little each frame; the last tenth of a unit or so at once.
+        ASSERT_LE(step, std::max(player->pushOutSpeed / 60.0f, 0.2f) + 1e-3f) << "frame " << frames;
         last = Position();
     }
     EXPECT_LE(OverlapDepth(Footprint(), solid), kTolerance);
