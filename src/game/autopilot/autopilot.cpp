@@ -302,6 +302,10 @@ void Autopilot::LateUpdate(float /*_dt*/) {
 
     Sight sight;
     Look(sight);
+    // A zone that has built its building is gone: the building stands where
+    // the map still shows free ground, so the map is taken again at once.
+    if (sight.zones.size() < zonesSeen) mapAt = -1.0;
+    zonesSeen = sight.zones.size();
     if (HandlePanel(*player, sight)) {
         Rest(*stick);
         return;

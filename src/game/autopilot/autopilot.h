@@ -162,6 +162,7 @@ private:
     float bestDistance = 0.0f;         // nearest the vehicle has come to the next corner
     int32_t progressCount = 0;         // the task's count at the last progress
     double mapAt = -1.0;               // game time of the last drive map scan
+    size_t zonesSeen = 0;              // build and upgrade zones seen at the last frame
     double plannedAt = -1.0;           // game time of the last path search
     double pressedAt = -1.0;           // game time of the last press
     Ref<CanvasGroup> closing;          // a panel closed by the autopilot, still fading out
