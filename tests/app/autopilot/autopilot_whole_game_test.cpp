@@ -111,6 +111,13 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     for (const EconomyWatch::StallIdle& s : watch.EmptyWithQueue(0.0))
         std::printf("%s at (%.1f, %.1f): empty with a queue %.1f %% of %.0f s\n", s.stall.c_str(), double(s.position.x),
                     double(s.position.z), 100.0 * s.Share(), s.standing);
+    // Nothing the player cut is lost: at most 1 % of the slices cut never
+    // reach a machine (slices still on board at the end do not count).
+    watch.Finish(scene);
+    const SliceLossWatch& loss = watch.SliceLoss();
+    std::printf("slices cut %d, fed %d, lost %d, on their way %d\n", loss.Cut(), loss.Fed(), loss.Lost(), loss.Underway());
+    EXPECT_GT(loss.Cut(), 0);
+    EXPECT_LE(100 * int64_t(loss.Lost()), int64_t(loss.Cut())) << watch.Report();
     // Both machines fed the stalls: the ice-cream machine stands from about
     // the 12th minute on and a healthy game makes several hundred ice creams.
     EXPECT_GE(watch.SmoothiesMade(), 300) << watch.Report();
