@@ -34,7 +34,8 @@ SlideMover::SlideMover(const PhysicsWorld& _world, const Vec3& _center, const Ve
 
 std::vector<BoxOverlap> SlideMover::Overlaps(const Vec3& _position, const Quat& _rotation, float _tolerance) const {
     if (!world) return {};
-    return world->BoxOverlaps(BoxCentre(_position, _rotation), halfExtents, _rotation, mask, _tolerance);
+    const Vec3 grown = halfExtents + Vec3(kSafety, kSafety, kSafety);
+    return world->BoxOverlaps(BoxCentre(_position, _rotation), grown, _rotation, mask, _tolerance);
 }
 
 Vec3 SlideMover::Slide(const Vec3& _position, const Quat& _rotation, const Vec3& _delta,

@@ -23,14 +23,17 @@ class PhysicsWorld;
 // corner turns it aside instead of stopping it dead.
 class SlideMover {
 public:
-    static constexpr float kSkin = 0.02f;      // units kept between the box and a solid it stops at
+    static constexpr float kSkin = 0.04f;      // units kept between the box and a solid it stops at (more than kSafety)
     static constexpr float kRounding = 0.3f;   // units, radius of the swept box's rounded edges
+    // Units by which overlaps are looked for around the box: the physics library's
+    // depths between boxes can fall short by a couple of centimetres.
+    static constexpr float kSafety = 0.03f;
 
     SlideMover() = default;
     SlideMover(const PhysicsWorld& _world, const Vec3& _center, const Vec3& _halfExtents, LayerMask _mask);
     bool Ready() const { return world != nullptr; }
 
-    // The solids that the box overlaps by more than _tolerance units.
+    // The solids that the box, grown by kSafety, overlaps by more than _tolerance units.
     std::vector<BoxOverlap> Overlaps(const Vec3& _position, const Quat& _rotation, float _tolerance = 0.005f) const;
     // Where the object ends when moved by the horizontal part of _delta;
     // solids in _passThrough are not in the way.

@@ -95,9 +95,9 @@ TEST_F(SlideMoverTest, AMoveLongerThanTheSolidDoesNotTunnelThroughIt) {
 TEST_F(SlideMoverTest, PushOutLeavesTheSolidTheShortestWayWithinTheLimit) {
     const Vec3 inside{4.5f, 0, 0};  // facing +z, 0.3 into the wall's face
     ASSERT_EQ(mover.Overlaps(inside, Heading(0)).size(), 1u);
-    EXPECT_NEAR(mover.Overlaps(inside, Heading(0))[0].depth, 0.3f, 0.02f);
+    EXPECT_NEAR(mover.Overlaps(inside, Heading(0))[0].depth, 0.3f + SlideMover::kSafety, 0.02f);
     const Vec3 out = mover.PushOut(inside, Heading(0), 5.0f);
-    EXPECT_NEAR(out.x, 4.2f - SlideMover::kSkin, 0.03f);
+    EXPECT_NEAR(out.x, 4.2f - SlideMover::kSafety - SlideMover::kSkin, 0.03f);
     EXPECT_NEAR(out.z, 0.0f, 1e-3f);
     EXPECT_TRUE(mover.Overlaps(out, Heading(0)).empty());
     // A small limit moves it only that far, along the same way.
