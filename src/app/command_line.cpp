@@ -196,7 +196,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)")->type_name("N");
     app.add_flag("--headless", headless, "Run without a window at a fixed frame duration, as fast as possible, then print a summary");
     app.add_option("--seconds", seconds, "Game time to run, seconds (headless and screenshot runs)")->type_name("S");
-    app.add_option("--dt", dt, "Frame duration of a headless run, seconds (default 1/60)")->type_name("D");
+    app.add_option("--dt", dt, "Frame duration of a headless run, seconds, 0.001 to 1 (default 1/60)")->type_name("D");
     app.add_option("--skip", skip,
                    "Window runs: play this much game time at once, in frames of 1/60 s, before the first frame is shown "
                    "(with --autopilot: a later farm to look at)")
@@ -206,7 +206,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_option("--dump-at", dumpAt, "Game times of the snapshots, seconds, comma-separated")->type_name("T1,T2,...");
     app.add_option("--analytics", _options.analyticsPath, "Write the analytics events to this file")->type_name("FILE");
     app.add_option("--validate-scene", _options.validatePath, "Check a scene file, report every fault, exit 0 when it is sound")->type_name("FILE");
-    app.add_option("--window", window, "Window size in pixels (default 540x960)")->type_name("WxH");
+    app.add_option("--window", window, "Window or --screenshot size in pixels, each 16 to 8192 (default 540x960)")->type_name("WxH");
     app.add_flag("--fullscreen", _options.fullscreen, "Play full screen");
     app.add_option("--screenshot", _options.screenshotPath, "Render the scene after --seconds into a PNG picture and exit")->type_name("FILE");
     app.add_flag("--autopilot", _options.autopilot, "Let the autopilot play: it steers the joystick and presses the panel buttons");
