@@ -247,6 +247,7 @@ void Autopilot::Fields(FieldVisitor& _v) {
     _v.Data("collectAtCashLate", collectAtCashLate);
     _v.Data("collectNear", collectNear);
     _v.Data("fullMargin", fullMargin);
+    _v.Data("fruitClearance", fruitClearance);
     _v.Data("stallReach", stallReach);
     _v.Data("cashReach", cashReach);
     _v.Data("lineReach", lineReach);
@@ -311,7 +312,7 @@ void Autopilot::LateUpdate(float /*_dt*/) {
         return;
     }
     const Task task = Choose(*player, sight);
-    Drive(*player, *stick, task);
+    Drive(*player, *stick, task, sight);
 }
 
 // ---- choosing ----
@@ -582,18 +583,26 @@ bool Autopilot::HarvestTask(StickmanController& _player, const Sight& _s, Task& 
     if (!chosen) return false;
     // A full container turns away the slices that arrive at it: a fruit is
     // driven at only while its slices fit beside those still flying up.
-    if (const ContainerScript* box = _player.container.Get()) {
-        int32_t room = _player.maxSlices - box->SliceCount();
-        for (const SliceScript* s : GetScene().FindObjectsOfType<SliceScript>())
-            if (!s->picked && s->container.Get() == box) --room;
-        const SliceScript* pieces = chosen->slice.Get();
-        if (room < (pieces ? int32_t(pieces->Owner().GetComponentsInChildren<SliceScript>().size()) : 1)) return false;
-    }
+    if (SliceRoom(_player) < SlicesOf(*chosen)) return false;
     _task.goal = AutopilotGoal::HARVEST;
     _task.object = &chosen->Owner();
     _task.point = chosen->GetTransform().Position();
     _task.reach = arriveRadius;
     return true;
+}
+
+int32_t Autopilot::SliceRoom(const StickmanController& _player) const {
+    const ContainerScript* box = _player.container.Get();
+    if (!box) return 0;
+    int32_t room = _player.maxSlices - box->SliceCount();
+    for (const SliceScript* s : GetScene().FindObjectsOfType<SliceScript>())
+        if (!s->picked && s->container.Get() == box) --room;
+    return room;
+}
+
+int32_t Autopilot::SlicesOf(const ItemScript& _fruit) {
+    const SliceScript* pieces = _fruit.slice.Get();
+    return pieces ? int32_t(pieces->Owner().GetComponentsInChildren<SliceScript>().size()) : 1;
 }
 
 bool Autopilot::IdleTask(StickmanController& _player, const Sight& _s, Task& _task) {
@@ -790,7 +799,7 @@ void Autopilot::Begin(const Task& _task) {
     plannedAt = -1.0;
 }
 
-void Autopilot::Drive(StickmanController& _player, VirtualJoystick& _stick, const Task& _task) {
+void Autopilot::Drive(StickmanController& _player, VirtualJoystick& _stick, const Task& _task, const Sight& _s) {
     const double now = Now();
     if (_task.goal != goal || _task.object != target.Get()) {
         Begin(_task);
@@ -822,6 +831,15 @@ void Autopilot::Drive(StickmanController& _player, VirtualJoystick& _stick, cons
         return;
     }
     if (plannedAt < 0.0 || now - plannedAt >= kReplanSeconds || waypoints.empty()) {
+        // On the way elsewhere, the roller cuts what lies in the path: fruit whose
+        // slices the container cannot take are driven round, or they are lost.
+        std::vector<Vec3> keepOff;
+        if (goal != AutopilotGoal::HARVEST) {
+            const int32_t room = SliceRoom(_player);
+            for (const ItemScript* fruit : _s.fruit)
+                if (room < SlicesOf(*fruit)) keepOff.push_back(fruit->GetTransform().Position());
+        }
+        map.KeepOff(keepOff, fruitClearance);
         if (!map.Ready() || !map.FindPath(at, destination, waypoints)) waypoints.assign(1, destination);
         plannedAt = now;
         bestDistance = kInfinity;

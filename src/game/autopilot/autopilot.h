@@ -78,6 +78,7 @@ public:
     int32_t collectAtCashLate = 120; // the same once nothing is left to buy: the time goes to the fruit
     float collectNear = 15.0f;    // units within which any cash is collected on the way
     int32_t fullMargin = 10;      // slices short of the container's limit that count as full (slices fall off the top)
+    float fruitClearance = 2.5f;  // units kept between the vehicle's centre and fruit it has no room for, on the way elsewhere
     float stallReach = 4.5f;      // units from a stall's centre where the vehicle stops to unload
     float cashReach = 2.0f;       // units from the middle of a cash pile where the vehicle stops
     float lineReach = 1.5f;       // units from a product on a line where the vehicle stops
@@ -143,7 +144,10 @@ private:
     bool Same(AutopilotGoal _goal, const GameObject* _object) const { return goal == _goal && target.Get() == _object; }
 
     void Begin(const Task& _task);
-    void Drive(StickmanController& _player, VirtualJoystick& _stick, const Task& _task);
+    void Drive(StickmanController& _player, VirtualJoystick& _stick, const Task& _task, const Sight& _s);
+    // Slices the container can still take beside those flying up to it.
+    int32_t SliceRoom(const StickmanController& _player) const;
+    static int32_t SlicesOf(const ItemScript& _fruit);
     void Steer(VirtualJoystick& _stick, const Vec3& _from, const Vec3& _to);
     void Rest(VirtualJoystick& _stick);
     bool Press(Button& _button);

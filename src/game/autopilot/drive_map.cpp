@@ -183,9 +183,33 @@ bool DriveMap::Passable(const Vec3& _a, const Vec3& _b, float _startSlack, float
         const Vec3 p = _a + d * (float(i) / float(steps));
         if (along <= _startSlack) continue;  // leaving, from wherever the vehicle stands
         if (length - along <= _endSlack && IsOpen(p)) continue;  // arriving, but never into a building
-        if (!IsFree(p)) return false;
+        if (!IsFree(p) || KeptOff(p)) return false;
     }
     return true;
+}
+
+void DriveMap::KeepOff(const std::vector<Vec3>& _points, float _radius) {
+    keptOff.clear();
+    if (_points.empty() || free.empty()) return;
+    keptOff.assign(free.size(), 0);
+    const int reach = int(std::ceil(_radius / settings.cellSize));
+    for (const Vec3& p : _points) {
+        const int centre = CellIndex(p);
+        if (centre < 0) continue;
+        const int cx = centre % width, cz = centre / width;
+        for (int z = std::max(0, cz - reach); z <= std::min(depth - 1, cz + reach); ++z)
+            for (int x = std::max(0, cx - reach); x <= std::min(width - 1, cx + reach); ++x) {
+                const Vec3 c = CellCentre(z * width + x);
+                const float dx = c.x - p.x, dz = c.z - p.z;
+                if (dx * dx + dz * dz <= _radius * _radius) keptOff[size_t(z * width + x)] = 1;
+            }
+    }
+}
+
+bool DriveMap::KeptOff(const Vec3& _p) const {
+    if (keptOff.empty()) return false;
+    const int i = CellIndex(_p);
+    return i >= 0 && keptOff[size_t(i)];
 }
 
 int DriveMap::NearestFree(int _index) const {
@@ -255,7 +279,8 @@ bool DriveMap::FindPath(const Vec3& _from, const Vec3& _to, std::vector<Vec3>& _
                 if (!free[size_t(j)]) continue;
                 // No corner cutting past a blocked cell.
                 if (dx && dz && (!free[size_t(z * width + nx)] || !free[size_t(nz * width + x)])) continue;
-                const float c = cost[size_t(i)] + (dx && dz ? 1.41421356f : 1.0f);
+                const float c = cost[size_t(i)] + (dx && dz ? 1.41421356f : 1.0f) +
+                                (!keptOff.empty() && keptOff[size_t(j)] ? kDetourCost : 0.0f);
                 if (c + 1e-6f < cost[size_t(j)]) {
                     cost[size_t(j)] = c;
                     from[size_t(j)] = i;

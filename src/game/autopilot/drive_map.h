@@ -28,6 +28,8 @@ public:
     // objects on the layers in _ignored (the vehicle, loose slices, the screen
     // UI) are never in the way. Boxes count by their upright bounds. False when
     // the scene has no ground.
+    static constexpr float kDetourCost = 10.0f;  // extra cost of a kept-off cell, in cells of path
+
     bool Scan(const Scene& _scene, int _groundLayer, LayerMask _ignored, const Settings& _settings);
     bool Ready() const { return !free.empty(); }
 
@@ -42,6 +44,10 @@ public:
     // building or off the ground is replaced by the nearest free cell.
     // False (and _out empty) when no free path joins them.
     bool FindPath(const Vec3& _from, const Vec3& _to, std::vector<Vec3>& _out) const;
+    // Cells within _radius units of any of _points (fruit the container has no
+    // room for) are driven through only where going round costs more than
+    // kDetourCost extra a cell: no straight leg crosses them. An empty list lifts them.
+    void KeepOff(const std::vector<Vec3>& _points, float _radius);
     int FreeCellCount() const;
 
 private:
@@ -50,6 +56,7 @@ private:
     // cell (it reaches a spot beside a building).
     bool Passable(const Vec3& _a, const Vec3& _b, float _startSlack, float _endSlack) const;
     int CellIndex(const Vec3& _p) const;  // -1 outside the map
+    bool KeptOff(const Vec3& _p) const;
     Vec3 CellCentre(int _index) const;
     // The free cell nearest to _index (itself when free), -1 when none.
     int NearestFree(int _index) const;
@@ -60,6 +67,7 @@ private:
     int width = 0, depth = 0;
     std::vector<uint8_t> open;  // over the ground, under no building
     std::vector<uint8_t> free;  // open, and no building within the clearance
+    std::vector<uint8_t> keptOff;  // cells of KeepOff; empty when none
 };
 
 }  // namespace orchard

@@ -145,6 +145,40 @@ TEST_F(DriveMapTest, AnEnclosedOrOffTheGroundTargetIsUnreachable) {
     EXPECT_FALSE(map.FindPath({-8, 0, 0}, {80, 0, 0}, path));
 }
 
+// Fruit the container has no room for are driven round where a way round is near,
+// crossed where there is none, and forgotten once the list is empty.
+TEST_F(DriveMapTest, KeptOffPointsAreDrivenRoundWhenTheyCanBe) {
+    ASSERT_TRUE(Scan());
+    const Vec3 from{-8, 0, -10}, to{8, 0, -10}, fruit{0, 0, -10};
+    auto nearest = [](const Vec3& _start, const std::vector<Vec3>& _path, const Vec3& _p) {
+        float best = 1e9f;
+        Vec3 at = _start;
+        for (const Vec3& next : _path) {
+            for (int i = 0; i <= 100; ++i) best = std::min(best, Distance(Lerp(at, next, float(i) / 100.0f), _p));
+            at = next;
+        }
+        return best;
+    };
+    std::vector<Vec3> path;
+    map.KeepOff({fruit}, 2.0f);
+    ASSERT_TRUE(map.FindPath(from, to, path));
+    EXPECT_GE(path.size(), 2u);
+    EXPECT_GT(nearest(from, path, fruit), 2.0f - 0.5f) << "the path keeps a cell short of the radius at least";
+    EXPECT_TRUE(AvoidsTheBuilding(from, path));
+    EXPECT_EQ(path.back().x, to.x);
+
+    // A row of fruit across the whole ground has no way round: it is crossed.
+    std::vector<Vec3> row;
+    for (float z = -20; z <= 20; z += 1) row.push_back({-12, 0, z});
+    map.KeepOff(row, 2.0f);
+    ASSERT_TRUE(map.FindPath({-17, 0, -10}, {-7, 0, -10}, path));
+    EXPECT_EQ(path.back().x, -7.0f);
+
+    map.KeepOff({}, 2.0f);
+    ASSERT_TRUE(map.FindPath(from, to, path));
+    EXPECT_EQ(path.size(), 1u) << "with nothing kept off it is one straight leg again";
+}
+
 TEST_F(DriveMapTest, ASceneWithoutGroundHasNoMap) {
     DriveMap empty;
     Scene bare;
