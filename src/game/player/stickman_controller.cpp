@@ -53,8 +53,8 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.State("upgradeOpen", upgradeOpen);
     _v.State("farmOpen", farmOpen);
     _v.Data("coins", coins, Between(0, 1000000000));
-    _v.Data("maxSlices", maxSlices, AtLeast(1));
-    _v.Data("maxSmoothies", maxSmoothies, AtLeast(1));
+    _v.Data("maxSlices", maxSlices, Between(1, 1000));
+    _v.Data("maxSmoothies", maxSmoothies, Between(1, 1000));
     _v.Data("speedLevel", speedLevel, Between(0, UpgradeHandler::kTopLevel));
     _v.Data("manipLevel", manipLevel, Between(0, UpgradeHandler::kTopLevel));
     _v.Data("containerLevel", containerLevel, Between(0, UpgradeHandler::kTopLevel));
@@ -71,15 +71,15 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.Data("itemSprites", itemSprites);
     _v.Data("container", container);
     _v.State("items", items);
-    _v.Data("offsetY", offsetY);
-    _v.Data("offsetZ", offsetZ);
+    _v.Data("offsetY", offsetY, Between(-1000, 1000));
+    _v.Data("offsetZ", offsetZ, Between(-1000, 1000));
     _v.Data("itemPlace", itemPlace);
     _v.Data("joystick", joystick);
-    _v.Data("stickmanSpeed", stickmanSpeed, Above(0));
+    _v.Data("stickmanSpeed", stickmanSpeed, Above(0).AtMost(1000));
     _v.State("waitTimer", waitTimer);
     _v.State("defaultPosY", defaultPosY);
     _v.Data("solidLayer", solidLayer);
-    _v.Data("pushOutSpeed", pushOutSpeed, AtLeast(0));
+    _v.Data("pushOutSpeed", pushOutSpeed, Between(0, 1000));
 }
 
 void StickmanController::OnStart() {

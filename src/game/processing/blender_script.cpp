@@ -24,10 +24,10 @@ float EmptySpace(const BlendShapes* _shapes) { return _shapes ? _shapes->Weight(
 }  // namespace
 
 void BlenderScript::Fields(FieldVisitor& _v) {
-    _v.Data("level", level, AtLeast(0));
+    _v.Data("level", level, Between(0, 1000));
     _v.Data("blenders", blenders);
     _v.Data("minValues", minValues, Between(0, 100));
-    _v.Data("maxAmount", maxAmount, AtLeast(1));
+    _v.Data("maxAmount", maxAmount, Between(1, 1000));
     _v.Data("on", on);
     _v.Data("target", target);
     _v.Data("sliceText", sliceText);

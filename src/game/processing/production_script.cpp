@@ -12,12 +12,12 @@ void ProductionScript::Fields(FieldVisitor& _v) {
     _v.Data("icecream", icecream);
     _v.Data("targetCount", targetCount);
     _v.Data("spawnTimer", spawnTimer);
-    _v.Data("lineSize", lineSize, AtLeast(1));
-    _v.Data("maxAmount", maxAmount, AtLeast(1));
-    _v.Data("startX", startX);
-    _v.Data("startZ", startZ);
-    _v.Data("offsetX", offsetX);
-    _v.Data("offsetZ", offsetZ);
+    _v.Data("lineSize", lineSize, Between(1, 1000));
+    _v.Data("maxAmount", maxAmount, Between(1, 1000));
+    _v.Data("startX", startX, Between(-1000, 1000));
+    _v.Data("startZ", startZ, Between(-1000, 1000));
+    _v.Data("offsetX", offsetX, Between(-1000, 1000));
+    _v.Data("offsetZ", offsetZ, Between(-1000, 1000));
     _v.Data("item", item);
     _v.State("items", items);
 }

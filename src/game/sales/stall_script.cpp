@@ -31,14 +31,14 @@ void EraseAbsent(std::vector<Ref<T>>& _list) {
 }  // namespace
 
 void StallScript::Fields(FieldVisitor& _v) {
-    _v.Data("maxAmount", maxAmount, AtLeast(1));
+    _v.Data("maxAmount", maxAmount, Between(1, 1000));
     _v.Data("types", types, NotEmpty());
     _v.Data("itemPosition", itemPosition);
     _v.State("visitors", visitors);
     _v.State("items", items);
     _v.State("player", player);
     _v.Data("moneyPoint", moneyPoint);
-    _v.Data("divider", divider, AtLeast(1));
+    _v.Data("divider", divider, Between(1, 1000));
     _v.State("moneyCount", moneyCount);
     _v.State("money", money);
 }

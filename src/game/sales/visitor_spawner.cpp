@@ -10,8 +10,8 @@ namespace orchard {
 void VisitorSpawner::Fields(FieldVisitor& _v) {
     _v.State("timer", timer);
     _v.State("stall", stall);
-    _v.Data("maxTimer", maxTimer, AtLeast(0));
-    _v.Data("maxCount", maxCount, AtLeast(1));
+    _v.Data("maxTimer", maxTimer, Between(0.6, 1e6));
+    _v.Data("maxCount", maxCount, Between(1, 100));
     _v.Data("visitor", visitor);
     _v.State("visitors", visitors);
 }

@@ -12,7 +12,7 @@ namespace orchard {
 void Animator::Fields(FieldVisitor& _v) {
     _v.Data("controller", controller);
     _v.Data("defaultState", defaultState);
-    _v.Data("speed", speed);
+    _v.Data("speed", speed, Between(0, 1000));
     _v.State("state", state);
     _v.State("stateTime", stateTime);
 }

@@ -428,8 +428,18 @@ private:
             value = *static_cast<int32_t*>(_f.ptr);
         } else if (_f.kind == FieldKind::FLOAT) {
             value = *static_cast<float*>(_f.ptr);
+        } else if (_f.kind == FieldKind::VEC3) {
+            // A size or offset: each coordinate keeps to the range.
+            Vec3& v = *static_cast<Vec3*>(_f.ptr);
+            const char* axes[] = {"x", "y", "z"};
+            float* coords[] = {&v.x, &v.y, &v.z};
+            for (int i = 0; i < 3; ++i)
+                if (!_range.Holds(*coords[i]))
+                    FaultOnce(_p, _label + "." + axes[i] + " " + FormatNumber(*coords[i]) + " is out of range (expected " +
+                                      _range.ExpectedValue(false) + ")");
+            return;
         } else {
-            return;  // ranges bound numbers only
+            return;  // ranges bound numbers and vectors only
         }
         std::string text = _f.kind == FieldKind::INT ? std::to_string(*static_cast<int32_t*>(_f.ptr)) : FormatNumber(value);
         if (!_range.Holds(value))

@@ -11,12 +11,12 @@ NavAgent::NavAgent() : state(std::make_unique<AgentState>()) {}
 NavAgent::~NavAgent() = default;
 
 void NavAgent::Fields(FieldVisitor& _v) {
-    _v.Data("speed", speed);
-    _v.Data("acceleration", acceleration);
-    _v.Data("angularSpeed", angularSpeed);
-    _v.Data("radius", radius);
-    _v.Data("height", height);
-    _v.Data("stoppingDistance", stoppingDistance);
+    _v.Data("speed", speed, Between(0, 1000));
+    _v.Data("acceleration", acceleration, Between(0, 10000));
+    _v.Data("angularSpeed", angularSpeed, Between(0, 100000));
+    _v.Data("radius", radius, Between(0, 10));
+    _v.Data("height", height, Between(0, 1000));
+    _v.Data("stoppingDistance", stoppingDistance, Between(0, 1000));
     _v.State("destination", destination);
     _v.State("stopped", stopped);
 }

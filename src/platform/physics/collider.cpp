@@ -15,7 +15,7 @@ Collider::~Collider() {
 
 void Collider::Fields(FieldVisitor& _v) {
     _v.Data("isTrigger", isTrigger);
-    _v.Data("center", center);
+    _v.Data("center", center, Between(-1000, 1000));
 }
 
 void Collider::OnCreate() {
@@ -34,29 +34,29 @@ Rigidbody* Collider::AttachedRigidbody() const {
 
 void BoxCollider::Fields(FieldVisitor& _v) {
     Collider::Fields(_v);
-    _v.Data("size", size);
+    _v.Data("size", size, Between(0, 1000));
 }
 
 void SphereCollider::Fields(FieldVisitor& _v) {
     Collider::Fields(_v);
-    _v.Data("radius", radius);
+    _v.Data("radius", radius, Between(0, 1000));
 }
 
 void CapsuleCollider::Fields(FieldVisitor& _v) {
     Collider::Fields(_v);
-    _v.Data("radius", radius);
-    _v.Data("height", height);
+    _v.Data("radius", radius, Between(0, 1000));
+    _v.Data("height", height, Between(0, 1000));
 }
 
 void CylinderCollider::Fields(FieldVisitor& _v) {
     Collider::Fields(_v);
-    _v.Data("radius", radius);
-    _v.Data("height", height);
+    _v.Data("radius", radius, Between(0, 1000));
+    _v.Data("height", height, Between(0, 1000));
 }
 
 void PlaneCollider::Fields(FieldVisitor& _v) {
     Collider::Fields(_v);
-    _v.Data("size", size);
+    _v.Data("size", size, Between(0, 1000));
 }
 
 void MeshCollider::Fields(FieldVisitor& _v) {

@@ -24,11 +24,11 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::Fields(FieldVisitor& _v) {
-    _v.Data("mass", mass);
+    _v.Data("mass", mass, Above(0).AtMost(1e6));
     _v.Data("useGravity", useGravity);
     _v.Data("isKinematic", isKinematic);
-    _v.Data("drag", drag);
-    _v.Data("angularDrag", angularDrag);
+    _v.Data("drag", drag, Between(0, 1000));
+    _v.Data("angularDrag", angularDrag, Between(0, 1000));
     _v.Data("freezeRotation", freezeRotation);
     _v.Data("freezePosition", freezePosition);
 }

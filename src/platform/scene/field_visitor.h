@@ -19,8 +19,8 @@ enum class FieldRole {
 //   _v.Data("spawnTimer", spawnTimer, Above(0));
 //   _v.Data("fruits", fruits, NotEmpty());
 //   _v.Data("capacities", capacities, AtLeast(1).NotEmpty());
-// A number field takes the bounds itself; a list of numbers applies them to
-// each element, and its element count to the list. Only the scene loader
+// A number field takes the bounds itself, a Vec3 field applies them to each
+// coordinate; a list of numbers applies them to each element, and its element count to the list. Only the scene loader
 // checks them, on the value that the component holds once its fields are read
 // (a default counts too); run-time state is never range-checked.
 struct FieldRange {
@@ -31,6 +31,12 @@ struct FieldRange {
     size_t minCount = 0;        // elements of a list
     size_t maxCount = std::numeric_limits<size_t>::max();
 
+    // The same lower bound, and at most _max: Above(0).AtMost(1000).
+    constexpr FieldRange AtMost(double _max) const {
+        FieldRange r = *this;
+        r.max = _max;
+        return r;
+    }
     // The same bounds, and a list that must hold at least one element.
     constexpr FieldRange NotEmpty() const {
         FieldRange r = *this;
@@ -74,11 +80,12 @@ public:
     void Data(std::string_view _name, T& _field) {
         Visit(_name, MakeFieldRef(_field), FieldRole::DATA);
     }
-    // Scene data with the values it may take (numbers, or lists of them).
+    // Scene data with the values it may take (numbers, vectors, or lists of numbers).
     template <class T>
     void Data(std::string_view _name, T& _field, const FieldRange& _range) {
-        static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, float> || detail::IsVector<T>::value,
-                      "a range applies to an int, a float or a list");
+        static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, Vec3> ||
+                          detail::IsVector<T>::value,
+                      "a range applies to an int, a float, a Vec3 or a list");
         VisitRanged(_name, MakeFieldRef(_field), _range);
     }
     template <class T>
