@@ -1,14 +1,12 @@
 // The sound of whole runs through the orchard binary (--audio-out, --mute,
 // --sounds) and in process (a burst of cash at once).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,21 +18,11 @@
 #include "game/sales/visitor_script.h"
 #include "platform/audio/audio_format.h"
 #include "support/autopilot_session.h"
+#include "support/binary_test.h"
 
 namespace orchard::test {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Read(const std::string& _path) {
-    std::ifstream in(_path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 uint32_t U32(const std::string& _b, size_t _at) {
     uint32_t v = 0;
@@ -86,37 +74,19 @@ std::vector<double> Onsets(const std::vector<float>& _stereo) {
     return out;
 }
 
-class SoundRunTest : public ::testing::Test {
+class SoundRunTest : public BinaryTest {
 protected:
-    void SetUp() override {
-        const char* bin = std::getenv("ORCHARD_BIN");
-        if (!bin) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
-        binary = bin;
-        dir = ::testing::TempDir() + "orchard_sound_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    Outcome Orchard(const std::string& _args) {
-        std::string command = "'" + binary + "' " + _args + " >'" + dir + "out.txt' 2>'" + dir + "err.txt' </dev/null";
-        int raw = std::system(command.c_str());
-        Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Read(dir + "out.txt");
-        r.err = Read(dir + "err.txt");
-        return r;
-    }
     std::string Scripted(const std::string& _more) {
         return "--headless --seconds 3 --input '" + ScenarioPath(kToCoins) + "' " + _more;
     }
-    std::string binary, dir;
 };
 
 // The WAV holds exactly the run's game time, and the same seed and input give the same bytes.
 TEST_F(SoundRunTest, AudioOutIsExactAndRepeats) {
-    ASSERT_EQ(Orchard(Scripted("--audio-out '" + dir + "a.wav'")).status, 0);
-    ASSERT_EQ(Orchard(Scripted("--audio-out '" + dir + "b.wav'")).status, 0);
-    ASSERT_EQ(Orchard(Scripted("--seed 2 --audio-out '" + dir + "c.wav'")).status, 0);
-    std::string a = Read(dir + "a.wav"), b = Read(dir + "b.wav"), c = Read(dir + "c.wav");
+    ASSERT_EQ(Run(Scripted("--audio-out '" + dir + "a.wav'")).status, 0);
+    ASSERT_EQ(Run(Scripted("--audio-out '" + dir + "b.wav'")).status, 0);
+    ASSERT_EQ(Run(Scripted("--seed 2 --audio-out '" + dir + "c.wav'")).status, 0);
+    std::string a = ReadFile(dir + "a.wav"), b = ReadFile(dir + "b.wav"), c = ReadFile(dir + "c.wav");
     EXPECT_EQ(a.size(), 44u + 3u * kAudioRate * 4u);
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a == c);  // the seed varies the effects
@@ -140,22 +110,22 @@ TEST_F(SoundRunTest, OnsetInTheFileIsAtTheEventsGameTime) {
         fruit = now;
     });
     ASSERT_GT(cut, 0.0);
-    ASSERT_EQ(Orchard(Scripted("--sound-solo fruit_cut --audio-out '" + dir + "cut.wav'")).status, 0);
-    std::vector<double> onsets = Onsets(Samples(Read(dir + "cut.wav")));
+    ASSERT_EQ(Run(Scripted("--sound-solo fruit_cut --audio-out '" + dir + "cut.wav'")).status, 0);
+    std::vector<double> onsets = Onsets(Samples(ReadFile(dir + "cut.wav")));
     ASSERT_FALSE(onsets.empty());
     EXPECT_NEAR(onsets.front(), cut, 1.0 / 60.0);
 }
 
 TEST_F(SoundRunTest, MutedRunIsSilent) {
-    ASSERT_EQ(Orchard(Scripted("--mute --audio-out '" + dir + "m.wav'")).status, 0);
-    std::vector<float> muted = Samples(Read(dir + "m.wav"));
+    ASSERT_EQ(Run(Scripted("--mute --audio-out '" + dir + "m.wav'")).status, 0);
+    std::vector<float> muted = Samples(ReadFile(dir + "m.wav"));
     ASSERT_EQ(muted.size(), 3u * kAudioRate * 2u);
     EXPECT_EQ(Peak(muted), 0.0f);
 }
 
 TEST_F(SoundRunTest, BrokenSoundFileIsReportedWithItsLine) {
     std::ofstream(dir + "bad.json") << "{\"effects\": {\n  \"coin\": {\"layers\": [\n    {\"wave\": \"sqaure\", \"duration\": 0.1}]}}}\n";
-    Outcome r = Orchard("--headless --seconds 1 --sounds '" + dir + "bad.json'");
+    Outcome r = Run("--headless --seconds 1 --sounds '" + dir + "bad.json'");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(dir + "bad.json:3: \"wave\" is \"sqaure\""), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\"square\""), std::string::npos) << r.err;
@@ -199,8 +169,8 @@ TEST(SoundBurst, ThirtyCashAtOnceTrickleUnderTheCeiling) {
     const std::string dir = ::testing::TempDir();
     play("", dir + "orchard_burst_mix.wav");
     double at = play("coin", dir + "orchard_burst_coin.wav");
-    std::vector<float> mix = Samples(Read(dir + "orchard_burst_mix.wav"));
-    std::vector<float> coins = Samples(Read(dir + "orchard_burst_coin.wav"));
+    std::vector<float> mix = Samples(ReadFile(dir + "orchard_burst_mix.wav"));
+    std::vector<float> coins = Samples(ReadFile(dir + "orchard_burst_coin.wav"));
     std::remove((dir + "orchard_burst_mix.wav").c_str());
     std::remove((dir + "orchard_burst_coin.wav").c_str());
     EXPECT_LT(Peak(mix), 0.891f);  // -1 dBFS
