@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "game/core/farm_tally.h"
 #include "game/core/navmesh_baker.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/core/scene_names.h"
@@ -172,6 +173,7 @@ void BuildScript::BuildTool(GameObject& _player) {
             if (self) self->Construct();
         });
         built = true;
+        if (FarmTally* tally = FarmTally::In(GetScene())) tally->CountPurchase();
     }
     Transform& t = _player.GetTransform();
     Vec3 p = t.Position();

@@ -4,6 +4,7 @@
 
 #include "game/camera/camera_controller.h"
 #include "game/construction/build_script.h"
+#include "game/core/farm_tally.h"
 #include "game/core/particles_script.h"
 #include "game/harvest/fruit_spawner.h"
 #include "game/player/stickman_controller.h"
@@ -139,6 +140,7 @@ bool UpgradeHandler::Purchase(GameObject& _button, int32_t _price, bool _refused
     scene.Services().GetSound().Play("purchase");
     player.AddCoins(-_price);
     coinsTaken += _price;
+    if (FarmTally* tally = FarmTally::In(scene)) tally->CountPurchase();
     if (_atPress) _atPress();
     Ref<GameObject> button(_button);
     Ref<UpgradeHandler> self(*this);

@@ -1,5 +1,6 @@
 #include "game/construction/upgrade_script.h"
 
+#include "game/core/farm_tally.h"
 #include "game/core/navmesh_baker.h"
 #include "game/core/scene_names.h"
 #include "game/player/stickman_controller.h"
@@ -59,6 +60,7 @@ void UpgradeScript::AddMoney(GameObject& _player) {
 void UpgradeScript::BuildTool(GameObject& /*_player*/) {
     building = true;
     ++level;
+    if (FarmTally* tally = FarmTally::In(GetScene())) tally->CountPurchase();
     Scene& scene = GetScene();
     scene.Services().GetSound().Play("machine_upgrade");
     if (BlenderScript* machine = blender.Get()) {

@@ -1,4 +1,5 @@
 #include "game/core/game_components.h"
+#include "game/core/farm_tally.h"
 #include "game/core/navmesh_baker.h"
 #include "game/core/particles_script.h"
 #include "game/core/person_look.h"
@@ -10,6 +11,7 @@ void RegisterCoreComponents(ComponentRegistry& _registry) {
     _registry.Add<ParticlesScript>("ParticlesScript");
     _registry.Add<NavmeshBaker>("NavmeshBaker");
     _registry.Add<PersonLook>("PersonLook");
+    _registry.Add<FarmTally>("FarmTally");
 }
 
 }  // namespace orchard

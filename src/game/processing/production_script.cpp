@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/farm_tally.h"
 #include "game/processing/blender_script.h"
 #include "game/processing/smoothie_script.h"
 #include "platform/services/service_set.h"
@@ -79,6 +80,7 @@ void ProductionScript::Spawn() {
     GameObject& copy = Instantiate(item->Owner(), GetTransform().Position(), item->GetTransform().Rotation());
     Tweens().MoveLocal(copy.GetTransform(), ItemPosition(), 0.25f);
     GetScene().Services().GetSound().Play("product_pop");
+    if (FarmTally* tally = FarmTally::In(GetScene())) tally->CountProduct();
     if (SmoothieScript* product = copy.GetComponent<SmoothieScript>()) {
         items.push_back(Ref<SmoothieScript>(product));
         product->SetParent(this);

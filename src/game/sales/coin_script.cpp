@@ -1,5 +1,6 @@
 #include "game/sales/coin_script.h"
 
+#include "game/core/farm_tally.h"
 #include "game/core/scene_names.h"
 #include "game/player/stickman_controller.h"
 #include "game/sales/stall_script.h"
@@ -34,7 +35,10 @@ void CoinScript::Update(float _dt) {
         moveSpeed += _dt;  // 1 unit/s faster every second
         if (t.Position() == target) {
             if (StallScript* s = parent.Get()) s->RemoveCash(*this);
-            if (StickmanController* sc = p->GetComponent<StickmanController>()) sc->AddCoins(COINS_PER_CASH);
+            if (StickmanController* sc = p->GetComponent<StickmanController>()) {
+                sc->AddCoins(COINS_PER_CASH);
+                if (FarmTally* tally = FarmTally::In(GetScene())) tally->CountCoins(COINS_PER_CASH);
+            }
             GetScene().Services().GetSound().Play("coin");
             Remove(Owner());
         }

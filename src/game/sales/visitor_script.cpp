@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/core/farm_tally.h"
 #include "game/core/particles_script.h"
 #include "game/core/scene_names.h"
 #include "game/processing/smoothie_script.h"
@@ -187,6 +188,7 @@ void VisitorScript::GotItem(SmoothieScript& _item) {
     // Served once: a cheering or leaving visitor ignores further calls.
     if (state == VisitorState::JOY || state == VisitorState::AWAY) return;
     GetScene().Services().GetSound().Play("visitor_pay");
+    if (FarmTally* tally = FarmTally::In(GetScene())) tally->CountVisitor();
     const Vec3 pos = GetTransform().Position();
 
     if (ParticlesScript* c = confetti.Get())
