@@ -48,7 +48,7 @@ void PlayLoop::Run(uint64_t _maxFrames) {
 
 bool PlayLoop::Step(float _dt) {
     double now = Now();
-    bool lastTickValid = lastTick >= 0.0 && !paused;
+    bool lastTickValid = lastTick >= 0.0 && !paused && !heldLast;
     float measured = lastTickValid ? float(now - lastTick) : 1.0f / 60.0f;
     lastTick = now;
 
@@ -76,24 +76,30 @@ bool PlayLoop::Step(float _dt) {
     ScreenUi& ui = scene->System<ScreenUi>();
     Vec2 pixels = window->DrawableSize();
     ui.SetScreenSize(pixels);
+    bool stepped = false;
     if (!paused) {
-        // Coming back from a pause continues with a normal frame, not the pause's length.
-        float dt = _dt >= 0.0f ? _dt : (wasPaused ? 1.0f / 60.0f : measured);
+        // Coming back from a pause or a hold continues with a normal frame, not the pause's length.
+        float dt = _dt >= 0.0f ? _dt : (wasPaused || heldLast ? 1.0f / 60.0f : measured);
         double t0 = Now();
         ui.Feed(*source);
-        if (step) {
-            step(dt);
-        } else {
-            scene->Frame(dt);
-        }
-        updateMs = float((Now() - t0) * 1000.0);
-        // The first frame's time is a guess, not a measurement.
-        if (lastTickValid) {
-            times.Add(measured * 1000.0f);
-            ++framesRun;
-            secondsRun += measured;
+        if (afterInput) afterInput();
+        if (!held) {
+            stepped = true;
+            if (step) {
+                step(dt);
+            } else {
+                scene->Frame(dt);
+            }
+            updateMs = float((Now() - t0) * 1000.0);
+            // The first frame's time is a guess, not a measurement.
+            if (lastTickValid) {
+                times.Add(measured * 1000.0f);
+                ++framesRun;
+                secondsRun += measured;
+            }
         }
     }
+    heldLast = !stepped && !paused;
 
 
     double t1 = Now();
@@ -102,14 +108,14 @@ bool PlayLoop::Step(float _dt) {
     stats.updateMs = updateMs;
     stats.renderMs = renderMs;
     stats.render = renderer->Stats();
-    stats.paused = paused;
+    stats.paused = paused || !stepped;
     view.Prepare(*scene, pixels, &stats);
     view.Draw(*renderer);
     window->SwapBuffers();
     double end = Now();
     lastShown = end;
     renderMs = float((end - t1) * 1000.0);
-    if (!paused && lastTickValid) workSecondsRun += end - now;
+    if (stepped && lastTickValid) workSecondsRun += end - now;
     // Paused, the picture stays and the loop idles instead of spinning; a
     // display without vsync (Xvfb) would otherwise redraw as fast as it can.
     // Where the display paces the frames (a browser) the loop never waits.

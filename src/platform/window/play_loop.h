@@ -17,7 +17,8 @@ class Window;
 // The interactive frame loop: window events become input for the screen UI,
 // the scene steps with the real frame time (not while the window has lost
 // its focus: the game pauses), and every frame is drawn and shown. F3 shows
-// the frame-time overlay. Main thread.
+// the frame-time overlay. Held by the app (a pause panel), the UI still takes
+// input and frames are drawn, but the scene does not step. Main thread.
 class PlayLoop {
 public:
     PlayLoop(Scene& _scene, Window& _window, Renderer& _renderer);
@@ -37,11 +38,18 @@ public:
     void SetStepFunction(std::function<void(float)> _step) { step = std::move(_step); }
     // Called with every key pressed, before the game sees it (the app's own keys: M mutes).
     void SetKeyListener(std::function<void(Key)> _listener) { keyListener = std::move(_listener); }
+    // Called in each unpaused pass after the UI took its input and before the
+    // scene steps, so that a button that holds the loop holds this very pass.
+    void SetAfterInput(std::function<void()> _hook) { afterInput = std::move(_hook); }
+    // Held, a pass feeds the UI and draws but steps nothing: no game time
+    // passes. The first frame after is a normal one, not the hold's length.
+    void SetHeld(bool _held) { held = _held; }
+    bool Held() const { return held; }
     SceneView& View() { return view; }
     const FrameTimes& Times() const { return times; }
     bool Paused() const { return paused; }
-    // Frames drawn and their real time since the loop began (paused frames
-    // excluded), and the part of it spent stepping and drawing (the rest waits
+    // Frames drawn and their real time since the loop began (paused and held
+    // frames excluded), and the part of it spent stepping and drawing (the rest waits
     // for the display or the frame cap).
     uint64_t FramesRun() const { return framesRun; }
     double SecondsRun() const { return secondsRun; }
@@ -59,11 +67,14 @@ private:
     InputSource* source;
     std::function<void(float)> step;
     std::function<void(Key)> keyListener;
+    std::function<void()> afterInput;
     SceneView view;
     FrameTimes times;
     double lastTick = -1.0;
     float updateMs = 0.0f, renderMs = 0.0f;
     bool paused = false;
+    bool held = false;
+    bool heldLast = false;  // the last pass was held
     uint64_t framesRun = 0;
     double secondsRun = 0.0;
     double workSecondsRun = 0.0;

@@ -8,7 +8,13 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/png_file.h"
+#include "platform/scene/component_registry.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_draw_list.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/screen_ui.h"
+#include "platform/ui/ui_image.h"
 #include "platform/window/play_loop.h"
 #include "support/scene_fixture.h"
 
@@ -31,6 +37,19 @@ void PushKey(SDL_Keycode _key) {
     e.key.state = SDL_PRESSED;
     SDL_PushEvent(&e);
 }
+
+// The game side of a button: counts its presses.
+class LoopPressCounter : public Component {
+public:
+    void Count() { ++count; }
+    int count = 0;
+};
+
+const bool kRegistered = [] {
+    ComponentRegistry::Global().Add<LoopPressCounter>("LoopPressCounter");
+    ComponentRegistry::Global().AddOperation<LoopPressCounter>("LoopPressCounter", "Count", &LoopPressCounter::Count);
+    return true;
+}();
 
 class PlayLoopTest : public SceneFixture {
 protected:
@@ -86,6 +105,61 @@ TEST_F(PlayLoopTest, TimeAwayBetweenTwoFramesIsNotPlayed) {
         EXPECT_FALSE(loop.Paused());
         EXPECT_NEAR(scene->GetTime().time - before, 1.0 / 60.0, 1e-6) << "after window event " << int(pair[0]);
     }
+}
+
+// Held (a pause panel open), the loop still feeds the UI and draws, but no
+// game time passes and the held passes are not counted as played frames. A
+// button that holds the loop from the after-input hook holds its own pass.
+TEST_F(PlayLoopTest, HeldTheButtonsWorkButNoGameTimePasses) {
+    ASSERT_TRUE(kRegistered);
+    GameObject& canvas = scene->CreateObject("MainUI");
+    canvas.AddComponent<Canvas>();
+    GameObject& pause = scene->CreateObject("Pause", &canvas);
+    pause.AddComponent<RectTransform>().size = {400, 400};
+    pause.AddComponent<UiImage>();
+    LoopPressCounter& counter = scene->CreateObject("Panel").AddComponent<LoopPressCounter>();
+    Button& button = pause.AddComponent<Button>();
+    button.target = Ref<GameObject>(&counter.Owner());
+    button.component = "LoopPressCounter";
+    button.operation = "Count";
+    Start();
+
+    PlayLoop loop(*scene, *ctx->window, *ctx->renderer);
+    loop.SetAfterInput([&] { loop.SetHeld(counter.count % 2 == 1); });  // each press holds or lets go
+    ASSERT_TRUE(loop.Step());
+    ASSERT_TRUE(loop.Step());
+    const double before = scene->GetTime().time;
+    const uint64_t played = loop.FramesRun();
+    EXPECT_EQ(played, 1u) << "the first frame's time is a guess";
+    Vec2 centre;
+    ASSERT_TRUE(scene->System<ScreenUi>().ScreenCentre(pause, centre));
+    auto tap = [&] {
+        loop.LiveInput().Push(scene->FrameCount(), InputEvent::PointerDown(centre));
+        loop.LiveInput().Push(scene->FrameCount(), InputEvent::PointerUp(centre));
+    };
+
+    tap();
+    ASSERT_TRUE(loop.Step());
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_TRUE(loop.Held());
+    EXPECT_EQ(scene->GetTime().time, before) << "the pass of the press is held already";
+    for (int i = 0; i < 3; ++i) {
+        SDL_Delay(100);
+        ASSERT_TRUE(loop.Step());
+    }
+    EXPECT_EQ(scene->GetTime().time, before);
+    EXPECT_EQ(loop.FramesRun(), played) << "held passes are not played frames";
+    EXPECT_GT(ctx->renderer->Stats().drawCalls, 1) << "held passes are drawn";
+
+    SDL_Delay(100);
+    tap();  // the second press lets go
+    ASSERT_TRUE(loop.Step());
+    EXPECT_EQ(counter.count, 2);
+    EXPECT_FALSE(loop.Held());
+    EXPECT_NEAR(scene->GetTime().time - before, 1.0 / 60.0, 1e-6) << "the hold's length is not played";
+    EXPECT_EQ(loop.FramesRun(), played);
+    ASSERT_TRUE(loop.Step());
+    EXPECT_EQ(loop.FramesRun(), played + 1);
 }
 
 TEST_F(PlayLoopTest, F3TogglesTheFrameTimeOverlay) {
