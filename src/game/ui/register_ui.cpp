@@ -1,6 +1,7 @@
 #include "game/core/game_components.h"
 #include "game/ui/counter_icon.h"
 #include "game/ui/panel_row.h"
+#include "game/ui/pause_panel.h"
 #include "game/ui/ui_handler.h"
 #include "platform/scene/component_registry.h"
 
@@ -13,6 +14,20 @@ void RegisterNoticeComponents(ComponentRegistry& _registry) {
     // Fixed notices that scene events may show.
     _registry.AddOperation<UIHandler>("UIHandler", "ShowUpgradeText", &UIHandler::ShowUpgradeText);
     _registry.AddOperation<UIHandler>("UIHandler", "ShowRoomText", &UIHandler::ShowRoomText);
+    // The pause panel and its buttons.
+    _registry.Add<PausePanel>("PausePanel");
+    _registry.AddOperation<PausePanel>("PausePanel", "Open", &PausePanel::Open);
+    _registry.AddOperation<PausePanel>("PausePanel", "Resume", &PausePanel::Resume);
+    _registry.AddOperation<PausePanel>("PausePanel", "ToggleSound", &PausePanel::ToggleSound);
+    _registry.AddOperation<PausePanel>("PausePanel", "ToggleMusic", &PausePanel::ToggleMusic);
+    _registry.AddOperation<PausePanel>("PausePanel", "EffectsDown", &PausePanel::EffectsDown);
+    _registry.AddOperation<PausePanel>("PausePanel", "EffectsUp", &PausePanel::EffectsUp);
+    _registry.AddOperation<PausePanel>("PausePanel", "MusicDown", &PausePanel::MusicDown);
+    _registry.AddOperation<PausePanel>("PausePanel", "MusicUp", &PausePanel::MusicUp);
+    _registry.AddOperation<PausePanel>("PausePanel", "ToggleHaptics", &PausePanel::ToggleHaptics);
+    _registry.AddOperation<PausePanel>("PausePanel", "AskNewFarm", &PausePanel::AskNewFarm);
+    _registry.AddOperation<PausePanel>("PausePanel", "ConfirmNewFarm", &PausePanel::ConfirmNewFarm);
+    _registry.AddOperation<PausePanel>("PausePanel", "CancelNewFarm", &PausePanel::CancelNewFarm);
 }
 
 }  // namespace orchard
