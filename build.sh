@@ -61,7 +61,7 @@ run_tests() {  # dir
 build_fuzz() {
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DORCHARD_FUZZ=ON -DORCHARD_BENCH=OFF >/dev/null
-  cmake --build build-fuzz -j "$JOBS" --target scene_loader_fuzz input_timeline_fuzz scene_dictionary
+  cmake --build build-fuzz -j "$JOBS" --target scene_loader_fuzz input_timeline_fuzz save_reader_fuzz scene_dictionary
 }
 
 # Seeds made afresh from the sources: the built-in scene, the scene and timeline
@@ -70,15 +70,16 @@ build_fuzz() {
 make_fuzz_seeds() {
   local seeds=build-fuzz/seeds
   rm -rf "$seeds"
-  mkdir -p "$seeds/scene" "$seeds/timeline"
+  mkdir -p "$seeds/scene" "$seeds/timeline" "$seeds/save"
   cp assets/scenes/farm.json "$seeds/scene/"
+  cp fuzz/save_seed.json "$seeds/save/"
   cp tests/app/scenarios/*.json "$seeds/timeline/"
   find tests -name '*.cpp' -print0 | xargs -0 perl -0777 -ne '
     my $n = 0;
     (my $base = $ARGV) =~ s{[/.]}{_}g;
     while (/R"\((.*?)\)"/sg) {
       my $text = $1;
-      my $kind = $text =~ /"events"/ ? "timeline" : "scene";
+      my $kind = $text =~ /"events"/ ? "timeline" : $text =~ /"version"/ ? "save" : "scene";
       open(my $f, ">", "'"$seeds"'/$kind/$base" . "_" . $n++ . ".json") or die;
       print $f $text;
       close($f);
@@ -90,9 +91,10 @@ make_fuzz_seeds() {
 run_fuzz() {  # seconds per target
   local seconds=$1
   make_fuzz_seeds
-  for target in scene_loader_fuzz input_timeline_fuzz; do
+  for target in scene_loader_fuzz input_timeline_fuzz save_reader_fuzz; do
     local kind=scene dict=(-dict=build-fuzz/scene.dict)
     if [ "$target" = input_timeline_fuzz ]; then kind=timeline; dict=(-dict=fuzz/timeline.dict); fi
+    if [ "$target" = save_reader_fuzz ]; then kind=save; dict=(-dict=fuzz/save.dict); fi
     mkdir -p "build-fuzz/corpus/$kind" "build-fuzz/artifacts/$kind"
     echo "== fuzzing $target for $seconds s"
     # Crashes, leaks, sanitizer reports and inputs slower than 20 s stop the run with a non-zero status.

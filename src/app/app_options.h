@@ -59,6 +59,8 @@ struct AppOptions {
     bool muted = false;               // --mute: start with the sound off (M toggles it in a window)
     bool music = true;                // --no-music turns the music loop off
     std::string soloEffect;           // --sound-solo NAME: play only this effect (to hear or test it alone)
+    std::string savePath;             // --save FILE: the saved farm to resume and keep (window and headless runs)
+    bool noSave = false;              // --no-save: a window run neither resumes nor keeps a saved farm
 };
 
 }  // namespace orchard

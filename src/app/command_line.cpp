@@ -231,6 +231,12 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     bool noMusic = false;
     app.add_flag("--no-music", noMusic, "Leave the music loop out");
     app.add_option("--sound-solo", _options.soloEffect, "Play only this sound effect (to hear or test it alone)")->type_name("NAME");
+    app.add_option("--save", _options.savePath,
+                   "Resume the farm saved in this file and keep it there (window runs keep one per scene in the "
+                   "player's data folder by default; headless runs only with --save; a --screenshot shows it and "
+                   "leaves it as it was)")
+        ->type_name("FILE");
+    app.add_flag("--no-save", _options.noSave, "Play a window run from the scene's start without resuming or keeping a save");
     CLI::Option* writeIcon =
         app.add_option("--write-icon", _options.iconPath, "Paint the app icon into a PNG picture and exit (needs no display)")
             ->type_name("FILE");
@@ -353,6 +359,13 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
                 throw BadValue(std::string(option) + " FILE reports an autopilot run and needs --headless --autopilot");
             Writable(option, path);
         }
+        if (!_options.savePath.empty() || _options.noSave) {
+            if (validate) throw BadValue("--save and --no-save apply to window, --headless and --screenshot runs");
+            if (_options.noSave && screenshot) throw BadValue("--no-save applies to window runs (a screenshot resumes a save only with --save)");
+            if (!_options.savePath.empty() && _options.noSave) throw BadValue("--save FILE and --no-save contradict each other; choose one");
+            if (_options.noSave && headless) throw BadValue("--no-save applies to window runs (a headless run keeps no save without --save)");
+        }
+        if (!_options.savePath.empty()) Writable("--save", _options.savePath);
         if (!_options.scenePath.empty()) Readable("--scene", _options.scenePath);
         if (validate) Readable("--validate-scene", _options.validatePath);
         if (!_options.inputPath.empty()) Readable("--input", _options.inputPath);
@@ -366,7 +379,8 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         for (const NamedFile& f : {NamedFile{"--dump-state", _options.dumpPath}, NamedFile{"--analytics", _options.analyticsPath},
                                    NamedFile{"--record", _options.recordPath}, NamedFile{"--hash-log", _options.hashLogPath},
                                    NamedFile{"--report", _options.reportPath}, NamedFile{"--report-json", _options.reportJsonPath},
-                                   NamedFile{"--screenshot", _options.screenshotPath}, NamedFile{"--audio-out", _options.audioOutPath}})
+                                   NamedFile{"--screenshot", _options.screenshotPath}, NamedFile{"--audio-out", _options.audioOutPath},
+                                   NamedFile{"--save", _options.savePath}})
             if (!f.path.empty()) outputs.push_back(f);
         DistinctFiles(inputs, outputs);
     } catch (const BadValue& _e) {

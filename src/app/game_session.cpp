@@ -5,6 +5,7 @@
 #include "game/autopilot/autopilot.h"
 #include "game/core/game_components.h"
 #include "game/player/stickman_controller.h"
+#include "game/save/farm_restore.h"
 #include "platform/data/builtin_scene.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/state_hash.h"
@@ -26,7 +27,8 @@ void RegisterAllComponents() {
     (void)registered;
 }
 
-bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _errors) {
+bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _errors, const FarmSave* _resume,
+                       std::string* _resumeProblem) {
     RegisterAllComponents();
     std::vector<SceneFault> faults;
     if (!_options.inputPath.empty()) {
@@ -42,11 +44,20 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
     std::shared_ptr<Analytics> analytics = MakeAnalytics(_options.analyticsPath);
     analyticsFile = std::dynamic_pointer_cast<JsonLinesAnalytics>(analytics);
     load.beforeStart = [analytics](Scene& _scene) { _scene.Services().SetAnalytics(analytics); };
-    SceneLoadResult result = _options.scenePath.empty() ? LoadBuiltinScene(load) : LoadSceneFile(_options.scenePath, load);
+    auto loadScene = [&] { return _options.scenePath.empty() ? LoadBuiltinScene(load) : LoadSceneFile(_options.scenePath, load); };
+    SceneLoadResult result = loadScene();
     sceneFile = _options.scenePath.empty() ? std::string(kBuiltinSceneFileName) : _options.scenePath;
     for (const SceneFault& f : result.faults) _errors.push_back(f.Text());
     if (!result.Ok()) return false;
     scene = std::move(result.scene);
+    if (std::string problem; _resume && !RestoreFarm(*scene, *_resume, problem)) {
+        if (_resumeProblem) *_resumeProblem = problem;
+        scene.reset();
+        result = loadScene();
+        for (const SceneFault& f : result.faults) _errors.push_back(f.Text());
+        if (!result.Ok()) return false;
+        scene = std::move(result.scene);
+    }
     if (_options.autopilot) {
         StickmanController* player = scene->FindObjectOfType<StickmanController>(true);
         if (!player) {
@@ -91,6 +102,10 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
         }
     }
     return true;
+}
+
+void GameSession::NotePress(const std::string& _path) {
+    if (recorder) recorder->Press(scene->GetTime().time, _path);
 }
 
 void GameSession::Frame(float _dt) {

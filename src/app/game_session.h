@@ -15,6 +15,7 @@
 namespace orchard {
 
 class Autopilot;
+struct FarmSave;
 class JsonLinesAnalytics;
 
 // Registers every platform and game component type in ComponentRegistry::Global(); once.
@@ -31,7 +32,11 @@ class GameSession {
 public:
     // Loads the scene and the input timeline and runs the creation and
     // start-up steps; false with every fault ("file:line: ...") in _errors.
-    bool Open(const AppOptions& _options, std::vector<std::string>& _errors);
+    // With _resume, the saved farm is put into the scene before anything
+    // watches or steers it; a save that does not fit leaves nothing of itself
+    // (the scene is loaded again) and says why in _resumeProblem.
+    bool Open(const AppOptions& _options, std::vector<std::string>& _errors, const FarmSave* _resume = nullptr,
+              std::string* _resumeProblem = nullptr);
 
     Scene& GetScene() { return *scene; }
     // The scene file's name as messages give it.
@@ -42,6 +47,9 @@ public:
     void Frame(float _dt);
     // Messages about scripted input that did nothing, since the last call.
     std::vector<std::string> TakeInputProblems() { return std::exchange(inputProblems, {}); }
+    // Notes in the --record recording a button press that the app made for a
+    // key (Escape presses the pause panel's gear), as a pointer's is noted.
+    void NotePress(const std::string& _path);
 
     // The autopilot of --autopilot, or nullptr.
     Autopilot* GetAutopilot() const;

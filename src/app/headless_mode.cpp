@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/economy_report.h"
+#include "app/farm_keeper.h"
 #include "app/fault_list.h"
 #include "app/game_audio.h"
 #include "app/game_session.h"
@@ -44,7 +45,9 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     std::vector<std::string> errors;
     GameAudio audio;
     std::string audioError;
-    if (!session.Open(_options, errors) || !audio.Load(_options, errors) || !audio.Start(session.GetScene(), false, audioError)) {
+    FarmKeeper keeper;
+    if (!keeper.OpenSession(session, _options, errors) || !audio.Load(_options, errors) ||
+        !audio.Start(session.GetScene(), false, audioError)) {
         if (!audioError.empty()) errors.push_back(audioError);
         WriteFaults(_err, errors, "cannot run");
         return 1;
@@ -86,6 +89,7 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     while (!bought && scene.GetTime().time + kSlack < _options.seconds && !StopSignal::Received()) {
         session.Frame(_options.dt);
         audio.AfterFrame(scene);
+        keeper.AfterFrame(scene);
         ++frames;
         // Once a game second is enough: a purchase ends the run a second late at most.
         if (_options.untilBought && scene.GetTime().time >= checkedAt + 1.0) {
@@ -112,6 +116,7 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     // Every output is written (each whole or not at all) even when another fails.
     std::vector<std::string> writeErrors;
     bool written = session.WriteOutputs(writeErrors);
+    if (!keeper.Save(scene)) writeErrors.push_back("--save: " + keeper.Error());
     if (std::string error; !audio.Finish(error)) writeErrors.push_back(error);
     bool dumpWritten = false;
     if (dump) {

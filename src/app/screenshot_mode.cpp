@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/farm_keeper.h"
 #include "app/fault_list.h"
 #include "app/game_session.h"
 #include "platform/ui/screen_ui.h"
@@ -30,7 +31,9 @@ int RunScreenshot(const AppOptions& _options) {
     }
     GameSession session;
     std::vector<std::string> errors;
-    if (!session.Open(_options, errors)) {
+    // --save: the picture shows the saved farm, which it leaves as it was.
+    FarmKeeper keeper;
+    if (!keeper.OpenSession(session, _options, errors)) {
         WriteFaults(std::cerr, errors, "cannot run");
         return 1;
     }

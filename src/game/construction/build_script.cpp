@@ -1,5 +1,6 @@
 #include "game/construction/build_script.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -170,7 +171,7 @@ void BuildScript::BuildTool(GameObject& _player) {
         // Starting a tween cannot fail in this engine, so there is no error to log here.
         Ref<BuildScript> self(*this);
         Tweens().Scale(GetTransform(), 0.0f, kShrinkTime).OnComplete([self] {
-            if (self) self->Construct();
+            if (self) self->Construct(true);
         });
         built = true;
         if (FarmTally* tally = FarmTally::In(GetScene())) tally->CountPurchase();
@@ -189,7 +190,19 @@ void BuildScript::Bounce(TweenService& _tweens, GameObject& _object, std::functi
     BounceStep(_tweens, Ref<GameObject>(_object), _object.GetTransform().LocalScale(), 0, std::move(_done));
 }
 
-void BuildScript::Construct() {
+void BuildScript::BuildAtOnce() {
+    if (built) return;
+    built = true;
+    capacity = maxCapacity;
+    Construct(false);
+}
+
+void BuildScript::SetPaid(int32_t _coins) {
+    capacity = std::clamp(_coins, 0, maxCapacity - 1);
+    WriteLabel();
+}
+
+void BuildScript::Construct(bool _celebrate) {
     const Builds* entry = FindEntry();
     Scene& scene = GetScene();
     if (entry && entry->buildTemplate) {
@@ -197,22 +210,26 @@ void BuildScript::Construct() {
         const float finalY = entry->position.y;
         const Vec3 at{zone.x + entry->position.x, finalY, zone.z + entry->position.z};
         GameObject& building = Instantiate(*entry->buildTemplate, at, Quat::FromEuler(entry->angles));
-        if (light) Instantiate(*light, at, Quat::Identity());
-        if (confetti) Instantiate(*confetti, at, Quat::Identity());
-        NavmeshBaker::Instance(scene).UpdateNavmesh();
-        Bounce(Tweens(), building, nullptr);
-        Transform& bt = building.GetTransform();
-        Ref<GameObject> ref(building);
-        TweenService* tweens = &Tweens();
-        tweens->MoveY(bt, finalY + 0.6f, 0.1f).OnComplete([ref, tweens, finalY] {
-            if (!ref) return;
-            tweens->MoveY(ref->GetTransform(), finalY - 0.05f, 0.1f).OnComplete([ref, tweens, finalY] {
-                if (ref) tweens->MoveY(ref->GetTransform(), finalY, 0.3f);
+        if (_celebrate) {
+            if (light) Instantiate(*light, at, Quat::Identity());
+            if (confetti) Instantiate(*confetti, at, Quat::Identity());
+            NavmeshBaker::Instance(scene).UpdateNavmesh();
+            Bounce(Tweens(), building, nullptr);
+            Transform& bt = building.GetTransform();
+            Ref<GameObject> ref(building);
+            TweenService* tweens = &Tweens();
+            tweens->MoveY(bt, finalY + 0.6f, 0.1f).OnComplete([ref, tweens, finalY] {
+                if (!ref) return;
+                tweens->MoveY(ref->GetTransform(), finalY - 0.05f, 0.1f).OnComplete([ref, tweens, finalY] {
+                    if (ref) tweens->MoveY(ref->GetTransform(), finalY, 0.3f);
+                });
             });
-        });
+        }
     }
-    scene.Services().GetSound().Play("build_done");
-    UIHandler::Instance(scene).ShowBuildingText();
+    if (_celebrate) {
+        scene.Services().GetSound().Play("build_done");
+        UIHandler::Instance(scene).ShowBuildingText();
+    }
     if (type == BuildType::ICECREAMMACHINE) UpgradeHandler::Instance(scene).UnlockIcecream();
     Owner().SetActive(false);
 }

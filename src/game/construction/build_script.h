@@ -32,6 +32,12 @@ public:
     // Finishes the zone: shrinks it, then builds; nudges _player out of the spot.
     virtual void BuildTool(GameObject& _player);
 
+    // The building of a resumed farm, raised at once: no payment, no shrinking
+    // zone, no bounce, sound or notice. The caller refreshes the navigation mesh.
+    void BuildAtOnce();
+    // Coins paid into the zone of a resumed farm, below its price.
+    void SetPaid(int32_t _coins);
+
     // Clears locked; a zone with a lock picture shows its build picture instead.
     void Unlock();
     BuildType GetType() const { return type; }
@@ -72,8 +78,9 @@ protected:
     static void Bounce(TweenService& _tweens, GameObject& _object, std::function<void()> _done);
 
 private:
-    // Runs when the zone has shrunk to nothing: the building, its effects and notices.
-    void Construct();
+    // Runs when the zone has shrunk to nothing: the building and, when
+    // _celebrate, its effects and notices.
+    void Construct(bool _celebrate);
 };
 
 }  // namespace orchard

@@ -223,6 +223,13 @@ void UpgradeHandler::SpawnWorker(GameObject& _button) {
         ++pendingHires;
 }
 
+GameObject* UpgradeHandler::HireAtOnce(const Vec3& _at) {
+    if (!worker) return nullptr;
+    GameObject& copy = Instantiate(*worker, _at, worker->GetTransform().Rotation());
+    if (WorkerScript* w = copy.GetComponent<WorkerScript>()) w->SetLevel(workerLevel, capacityLevel);
+    return &copy;
+}
+
 void UpgradeHandler::UpgradeCapacity(GameObject& _button) {
     auto onComplete = [this] {
         --pendingCapacity;

@@ -39,6 +39,13 @@ public:
     void CheckUpgrades();
     // Unlocks every ICECREAMSTALL build zone and sets icecreamUnlocked.
     void UnlockIcecream();
+    // Purchases paid whose effect comes when the button's tilt completes: workers, and levels of each kind.
+    int32_t PendingHires() const { return pendingHires; }
+    int32_t PendingCapacity() const { return pendingCapacity; }
+    int32_t PendingWorkerLevel() const { return pendingWorkerLevel; }
+    int32_t PendingFarm() const { return pendingFarm; }
+    // A worker of a resumed farm, at _at, at the workers' levels; nullptr without a worker template.
+    GameObject* HireAtOnce(const Vec3& _at);
     // Coins that panel purchases have taken from the wallet since start-up (for the economy's checks).
     int64_t CoinsTaken() const { return coinsTaken; }
     // The number of hired workers: active WorkerScript objects in the scene.

@@ -1,5 +1,7 @@
 #include "game/construction/upgrade_script.h"
 
+#include <algorithm>
+
 #include "game/core/farm_tally.h"
 #include "game/core/navmesh_baker.h"
 #include "game/core/scene_names.h"
@@ -40,6 +42,19 @@ void UpgradeScript::CheckUnlocked() {
     if (!lockSprite) return;
     lockSprite->SetActive(level >= maxLevel);
     if (buildSprite) buildSprite->SetActive(level < maxLevel);
+}
+
+void UpgradeScript::RaiseAtOnce(int32_t _level, int32_t _paid) {
+    BlenderScript* machine = blender.Get();
+    while (level < std::min(_level, maxLevel)) {
+        ++level;
+        if (machine) machine->Upgrade();
+    }
+    const auto index = static_cast<size_t>(level);
+    maxCapacity = index < capacities.size() ? capacities[index] : kFallbackPrice;
+    capacity = std::clamp(_paid, 0, maxCapacity - 1);
+    CheckUnlocked();
+    WriteLabel();
 }
 
 void UpgradeScript::CheckActivity(int32_t _level) { Owner().SetActive(_level == minLevel); }

@@ -25,6 +25,9 @@ public:
     // Lock picture exactly at the top level, buy picture below it; the price
     // label is shown only below the top level.
     void CheckUnlocked();
+    // The machine of a resumed farm at _level, at once (no bounce, sound or
+    // notice), with _paid coins toward the next level.
+    void RaiseAtOnce(int32_t _level, int32_t _paid);
     // Activates the zone's object exactly when _level equals minLevel (for scene events).
     void CheckActivity(int32_t _level);
 

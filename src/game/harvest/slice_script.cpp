@@ -72,6 +72,14 @@ void SliceScript::GlideIntoPile(int32_t _held) {
     });
 }
 
+void SliceScript::ArriveAtOnce(ContainerScript& _box) {
+    picked = true;
+    container = _box;
+    if (GameObject* anchor = _box.GetTarget()) GetTransform().SetParent(&anchor->GetTransform(), false);
+    GlideIntoPile(_box.SliceCount());
+    _box.AddSlice(*this);
+}
+
 bool SliceScript::Lying() const { return picked && BC && BC->Enabled() && !(RB && RB->IsKinematic()); }
 
 void SliceScript::Removed() {

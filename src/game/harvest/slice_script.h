@@ -33,6 +33,8 @@ public:
     // before it), then lies there: zero velocity, mass 1000, collider on.
     // Call only while the slice is a child of the anchor.
     void GlideIntoPile(int32_t _held);
+    // A slice of a resumed farm: arrived in _box at once, gliding onto its pile.
+    void ArriveAtOnce(ContainerScript& _box);
     // Lying in the pile as a physical body (not gliding, not frozen for a flight).
     bool Lying() const;
 

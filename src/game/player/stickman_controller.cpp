@@ -78,6 +78,7 @@ void StickmanController::Fields(FieldVisitor& _v) {
     _v.Data("stickmanSpeed", stickmanSpeed, Above(0).AtMost(1000));
     _v.State("waitTimer", waitTimer);
     _v.State("defaultPosY", defaultPosY);
+    _v.State("coinsArriving", coinsArriving);
     _v.Data("solidLayer", solidLayer);
     _v.Data("pushOutSpeed", pushOutSpeed, Between(0, 1000));
 }
@@ -199,12 +200,19 @@ void StickmanController::AddCoins(int32_t _amount) {
         RefreshCoinText();
         return;
     }
+    coinsArriving += _amount;
     StartRoutine(MoneyAdder(_amount));
     GetScene().Services().GetHaptics().Play(HapticKind::SOFT_IMPACT);
 }
 
+void StickmanController::SetWallet(int32_t _coins) {
+    coins = _coins;
+    RefreshCoinText();
+}
+
 Routine StickmanController::MoneyAdder(int32_t _amount) {
     coins += 1;
+    coinsArriving -= 1;
     RefreshCoinText();
     _amount -= 1;
     co_await Wait(kCoinInterval);

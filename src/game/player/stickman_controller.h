@@ -42,6 +42,10 @@ public:
     // arrives one coin every 0.05 s.
     void AddCoins(int32_t _amount);
     int32_t GetDollars() const { return coins; }
+    // Coins on their way into the wallet, one every 0.05 s.
+    int32_t CoinsArriving() const { return coinsArriving; }
+    // The wallet of a resumed farm, at once.
+    void SetWallet(int32_t _coins);
     bool EnoughMoney(int32_t _amount) const { return coins >= _amount; }
 
     // Carried stack. PickItem puts the product on top (it does not test the limit);
@@ -99,6 +103,7 @@ public:
     // Objects on this layer are solid to the vehicle: it slides along them and never ends a frame inside one.
     std::string solidLayer = "Solid";
     float pushOutSpeed = 3.0f;               // units per second at which a solid that appears on the vehicle pushes it out
+    int32_t coinsArriving = 0;               // state: coins that AddCoins has still to put into the wallet
 
 private:
     // Turns the vehicle to _rotation; out of the solids the turn swings it into,

@@ -70,6 +70,19 @@ Vec3 ProductionScript::ItemPosition() const {
     return GetTransform().Position();
 }
 
+bool ProductionScript::PlaceAtOnce() {
+    items.erase(std::remove_if(items.begin(), items.end(), [](const Ref<SmoothieScript>& _s) { return !_s; }),
+                items.end());
+    if (static_cast<int32_t>(items.size()) >= maxAmount || !item) return false;
+    GameObject& copy = Instantiate(item->Owner(), GetTransform().Position(), item->GetTransform().Rotation());
+    copy.GetTransform().SetLocalPosition(ItemPosition());
+    if (SmoothieScript* product = copy.GetComponent<SmoothieScript>()) {
+        items.push_back(Ref<SmoothieScript>(product));
+        product->SetParent(this);
+    }
+    return true;
+}
+
 void ProductionScript::Spawn() {
     // A product gone from the scene while still listed holds no room.
     items.erase(std::remove_if(items.begin(), items.end(), [](const Ref<SmoothieScript>& _s) { return !_s; }),

@@ -21,6 +21,9 @@ public:
 
     // Starts a batch: the line makes up to _targetCount products at its pace.
     void Spawn(int32_t _targetCount);
+    // A product of a resumed farm: laid at the first free slot at once, made by
+    // no batch. False when the line is full.
+    bool PlaceAtOnce();
     // The line makes no further product.
     void Stop();
     // The oldest product on the line, or nullptr when it is empty.

@@ -10,7 +10,7 @@ namespace orchard {
 
 namespace {
 constexpr float PICK_RADIUS = 5.0f;  // horizontal units to the player
-constexpr int32_t COINS_PER_CASH = 5;
+constexpr int32_t COINS_PER_CASH = CoinScript::kCoinsPerCash;
 }  // namespace
 
 void CoinScript::Fields(FieldVisitor& _v) {

@@ -11,6 +11,9 @@ class StallScript;
 // speed growing by 1 unit/s every second and adds 5 coins on arrival.
 class CoinScript : public Behaviour {
 public:
+    // Coins that one cash object brings into the wallet.
+    static constexpr int32_t kCoinsPerCash = 5;
+
     void Fields(FieldVisitor& _v) override;
     void OnStart() override;
     void Update(float _dt) override;
