@@ -22,6 +22,15 @@
 
 extern char** environ;
 
+// Set when the build runs under AddressSanitizer (GCC's macro, or clang's feature test).
+#if defined(__SANITIZE_ADDRESS__)
+#define ORCHARD_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORCHARD_UNDER_ASAN 1
+#endif
+#endif
+
 namespace orchard::test {
 namespace {
 
@@ -91,8 +100,13 @@ json Snapshot(const std::string& _dump, size_t _index) {
 
 TEST_F(SavedFarmTest, AGameSavedAndResumedAgainAndAgainPlaysOnWhereItStopped) {
     // Saves taken at 0 s, 30 s, 5 min, 20 min and 60 min of one autopilot game,
-    // each segment resumed from the save the one before it left.
+    // each segment resumed from the save the one before it left. Under the
+    // sanitizers the first two minutes: an hour would take most of one there.
+#if defined(ORCHARD_UNDER_ASAN)
+    const std::vector<double> saveTimes{0, 30, 120};
+#else
     const std::vector<double> saveTimes{0, 30, 300, 1200, 3600};
+#endif
     const std::string save = dir + "farm.json";
     Farm before;
     double previous = 0;
@@ -126,9 +140,12 @@ TEST_F(SavedFarmTest, AGameSavedAndResumedAgainAndAgainPlaysOnWhereItStopped) {
         }
         before = FarmOf(Snapshot(dump, 1));
     }
-    // The hour went on growing the farm: most of it is built by then.
-    EXPECT_GE(before.built.size(), 5u);
-    EXPECT_GE(before.tally["playSeconds"].get<double>(), 3599.0);
+    // The farm went on growing; by the hour most of it is built.
+    EXPECT_GE(before.tally["purchases"].get<int>(), 3);
+    if (saveTimes.back() >= 3600) {
+        EXPECT_GE(before.built.size(), 5u);
+    }
+    EXPECT_GE(before.tally["playSeconds"].get<double>(), saveTimes.back() - 1);
 }
 
 TEST_F(SavedFarmTest, ASaveThatCannotBeTrustedIsMovedAsideAndAFreshFarmStarts) {
@@ -197,27 +214,30 @@ pid_t Start(const std::string& _binary, const std::string& _args) {
 TEST_F(SavedFarmTest, AProcessKilledAtAnyMomentLeavesASaveThatLoads) {
     const std::string save = dir + "farm.json";
     std::mt19937 random(20261226);
-    std::uniform_int_distribution<int> moment(150, 1500);  // ms: a save is written every second or so of wall time
-    int resumed = 0;
+    // ms after the first save: the farm is saved several times a second of wall time, at each purchase and every 30 s of play.
+    std::uniform_int_distribution<int> moment(0, 3000);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));
+        const auto before = std::filesystem::exists(save) ? std::filesystem::last_write_time(save)
+                                                          : std::filesystem::file_time_type::min();
         pid_t pid = Start(binary, "--headless --autopilot --seconds 20000 --save " + save);
         ASSERT_GT(pid, 0);
+        // From the run's first save on.
+        for (int waited = 0; waited < 1200 && (!std::filesystem::exists(save) || std::filesystem::last_write_time(save) == before); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        if (!std::filesystem::exists(save)) continue;  // killed before the first save
+        ASSERT_TRUE(std::filesystem::exists(save));
         // Loads whole: nothing moved aside, and the farm goes on from it.
         Outcome run = Run("--headless --seconds 0 --save " + save);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("not used"), std::string::npos) << run.err;
-        ++resumed;
     }
     for (const auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << e.path();
-    EXPECT_GT(resumed, 4);
 }
 
 }  // namespace
