@@ -1,8 +1,10 @@
 #include "app/game_audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "game/ui/game_settings.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_format.h"
 #include "platform/audio/mixer.h"
@@ -74,10 +76,10 @@ bool GameAudio::Start(Scene& _scene, bool _device, std::string& _error) {
     bank = std::make_unique<SoundBank>(*library);
     mixer = std::make_unique<Mixer>(*bank);
     mixer->SetMuted(options.muted);
-    // Until the settings panel holds them: effects a little under full scale, so
-    // the limiter seldom has to act, and the music well under the effects.
-    mixer->SetEffectsVolume(kEffectsVolume);
-    mixer->SetMusicVolume(kMusicVolume);
+    // Full volumes: effects a little under full scale, so the limiter seldom
+    // has to act, and the music well under the effects.
+    mixer->SetEffectsVolume(kEffectsVolume * effectsShare);
+    mixer->SetMusicVolume(kMusicVolume * musicShare);
     const Scene* clock = &_scene;
     sound = std::make_shared<MixerSound>(*mixer, [clock] { return clock->GetTime().time; }, options.seed);
     if (!options.soloEffect.empty()) sound->Solo(options.soloEffect);
@@ -120,6 +122,16 @@ void GameAudio::ToggleMute() {
 }
 
 bool GameAudio::Muted() const { return mixer ? mixer->Muted() : options.muted; }
+
+void GameAudio::Apply(const GameSettings& _settings) {
+    options.muted = !_settings.sound;
+    effectsShare = std::clamp(_settings.effectsVolume, 0.0f, 1.0f);
+    musicShare = _settings.music ? std::clamp(_settings.musicVolume, 0.0f, 1.0f) : 0.0f;
+    if (!mixer) return;
+    mixer->SetMuted(options.muted);
+    mixer->SetEffectsVolume(kEffectsVolume * effectsShare);
+    mixer->SetMusicVolume(kMusicVolume * musicShare);
+}
 
 bool GameAudio::Finish(std::string& _error) {
     if (scene) scene->Services().SetSound(std::make_shared<CountingSound>());

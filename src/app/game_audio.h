@@ -16,6 +16,7 @@ class Scene;
 class SoundBank;
 struct SoundLibrary;
 class WavWriter;
+struct GameSettings;
 
 // The sound of one run: the sound file's effects rendered at start-up, a
 // mixer stepped by game time, the scene's sound service on it, and where the
@@ -42,6 +43,9 @@ public:
     void SetPaused(bool _paused);
     void ToggleMute();
     bool Muted() const;
+    // The player's choices: sound off is the mute, music off silences the
+    // music, and the volumes scale kEffectsVolume and kMusicVolume.
+    void Apply(const GameSettings& _settings);
     // Gives the scene back its silent service, closes the device and finishes
     // the --audio-out file; false with the message in _error.
     bool Finish(std::string& _error);
@@ -59,6 +63,8 @@ private:
     std::unique_ptr<WavWriter> wav;
     std::unique_ptr<AudioDevice> device;
     std::vector<float> chunk;
+    float effectsShare = 1.0f;  // of kEffectsVolume, from the settings
+    float musicShare = 1.0f;    // of kMusicVolume; 0 with the music off
     size_t unknownReported = 0;
     std::set<std::string, std::less<>> reported;
 };

@@ -15,6 +15,7 @@
 #include "app/game_audio.h"
 #include "app/game_session.h"
 #include "app/page_bridge.h"
+#include "app/pause_wiring.h"
 #include "game/reporting/invariant_watch.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl_renderer.h"
@@ -78,6 +79,7 @@ struct WindowGame {
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<PlayLoop> loop;
+    std::unique_ptr<PauseWiring> pause;  // after the loop, so it goes first
 
     // The end of play: writes the recording and gives the exit status.
     int Finish() {
@@ -102,6 +104,7 @@ struct WindowGame {
         for (const std::string& e : writeErrors) std::fprintf(stderr, "orchard: %s\n", e.c_str());
         // The haptics' thread and pads go before the window's SDL subsystems.
         scene.Services().SetHaptics(std::make_shared<RecordingHaptics>());
+        pause.reset();
         if (status != 0) return status;
         // An autopilot game that broke a rule of the economy ends as a failed run, as headless.
         const InvariantWatch* invariants = session.Invariants();
@@ -185,7 +188,6 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     }
     // Without a font the labels stay empty but the game still plays.
     if (!fontFound) std::fprintf(stderr, "orchard: %s\n", fontError.c_str());
-    scene.Services().SetHaptics(MakeDeviceHaptics());
     if (std::string audioError; !game->audio.Start(scene, true, audioError)) {
         std::fprintf(stderr, "orchard: cannot play: %s\n", audioError.c_str());
         return 1;
@@ -194,9 +196,12 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     game->loop = std::make_unique<PlayLoop>(scene, *game->window, *game->renderer);
     PlayLoop& loop = *game->loop;
     GameAudio& audio = game->audio;
-    loop.SetKeyListener([&audio](Key _key) {
-        if (_key == Key::M) audio.ToggleMute();
-    });
+    // The pause panel, with the device's haptics that its settings switch.
+    game->pause = std::make_unique<PauseWiring>(loop, audio, MakeDeviceHaptics());
+    game->pause->Attach(scene);
+    game->pause->SetPressNote([&session](const std::string& _path) { session.NotePress(_path); });
+    PauseWiring& pause = *game->pause;
+    loop.SetKeyListener([&pause](Key _key) { pause.OnKey(_key); });
     loop.SetStepFunction([&session, &audio](float _dt) {
         session.Frame(_dt);
         audio.AfterFrame(session.GetScene());
@@ -207,6 +212,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     ShareWithPage(scene);
     if (_driver) {
         while (!StopSignal::Received() && _driver(scene.FrameCount()) && loop.Step()) {
+            pause.AfterPass();
         }
     } else if (report.frames > 0) {
         loop.Step();
@@ -215,8 +221,9 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
         report.Print();
     } else if (!DriveFrames([game] {
                    bool go = !StopSignal::Received() && game->loop->Step();
-                   // A hidden page or a window without focus pauses the game, and its sound with it.
-                   game->audio.SetPaused(game->loop->Paused());
+                   game->pause->AfterPass();
+                   // A hidden page, a window without focus or the pause panel pauses the game, and its sound with it.
+                   game->audio.SetPaused(game->loop->Paused() || game->loop->Held());
                    return go;
                })) {
         return 0;  // the page's animation frames play the game from now on

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -138,6 +139,84 @@ TEST(WindowSessionTest, ATouchMouseAndKeySessionInAWindowReplaysHeadlessToTheSam
     while (same < a.size() && a[same] == b[same]) ++same;
     EXPECT_EQ(same, a.size()) << "the replay parted from the window at\n  " << a[same] << "\n  " << b[same];
     EXPECT_NE(a[100].substr(a[100].rfind(' ')), a[250].substr(a[250].rfind(' '))) << "the game changed meanwhile";
+}
+
+// Escape opens the pause panel: the window goes on drawing and its buttons
+// work (a tap turns the effects down, M switches the sound off), but no
+// frame is played until Escape resumes. The recording notes the panel's
+// presses, so the session replays headless to the very same state.
+TEST(WindowSessionTest, APausedSessionPlaysNoFramesAndReplaysToTheSameState) {
+    const std::string record = Temp("pause-record.json"), live = Temp("pause-live.txt"), replay = Temp("pause-replay.txt");
+    AppOptions o;
+    o.mode = RunMode::WINDOW;
+    o.seed = 3;
+    o.windowWidth = 540;
+    o.windowHeight = 960;
+    o.recordPath = record;
+    o.hashLogPath = live;
+    // A farm that a window run keeps goes to a folder of this run's own, so none is resumed here.
+    struct DataHome {
+        std::optional<std::string> before;
+        DataHome() {
+            if (const char* v = std::getenv("XDG_DATA_HOME")) before = v;
+            setenv("XDG_DATA_HOME", Temp("pause-data-" + std::to_string(getpid())).c_str(), 1);
+        }
+        ~DataHome() {
+            if (before) {
+                setenv("XDG_DATA_HOME", before->c_str(), 1);
+            } else {
+                unsetenv("XDG_DATA_HOME");
+            }
+        }
+    } dataHome;
+    int pass = 0;
+    std::vector<uint64_t> held;  // the frames stepped so far, at each pass while the panel is open
+    uint64_t last = 0;
+    auto play = [&](uint64_t _frame) {
+        ++pass;
+        if (pass == 20) Key(SDL_KEYDOWN, SDLK_d);  // steering when the pause comes
+        if (pass == 30) Key(SDL_KEYDOWN, SDLK_ESCAPE);
+        if (pass > 31 && pass < 60) held.push_back(_frame);
+        // The effects row's "-" (canvas (-65, -60) at half a pixel a unit).
+        if (pass == 40) Mouse(SDL_MOUSEBUTTONDOWN, 237, 510);
+        if (pass == 41) Mouse(SDL_MOUSEBUTTONUP, 237, 510);
+        if (pass == 45) Key(SDL_KEYDOWN, SDLK_m);
+        if (pass == 60) Key(SDL_KEYDOWN, SDLK_ESCAPE);
+        if (pass == 70) Key(SDL_KEYUP, SDLK_d);
+        last = _frame;
+        return _frame < 90;
+    };
+    ASSERT_EQ(RunWindowed(o, play), 0) << "the window session failed (is there a display?)";
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held.front(), held.back()) << "frames were played while the panel was open";
+    EXPECT_GE(last, 90u) << "Escape resumed the game";
+
+    std::vector<SceneFault> faults;
+    std::optional<InputTimeline> timeline = InputTimeline::Load(record, faults);
+    ASSERT_TRUE(timeline) << (faults.empty() ? "" : faults[0].Text());
+    std::vector<std::string> presses;
+    for (const TimelineEvent& e : timeline->Events())
+        if (!e.press.empty()) presses.push_back(e.press);
+    const std::string card = "MainUI/Pause/Menu/Settings/";
+    EXPECT_EQ(presses, (std::vector<std::string>{"MainUI/Pause/Gear", card + "EffectsVolume/Down", card + "Sound", card + "Resume"}));
+
+    const std::vector<std::string> a = HashLines(live);
+    ASSERT_EQ(a.size(), last + 1);
+    std::string lastTime;
+    {
+        std::istringstream line(a.back());
+        std::string frame;
+        line >> frame >> lastTime;
+    }
+    const char* bin = std::getenv("ORCHARD_BIN");
+    const std::string command = std::string(bin ? bin : "build/bin/orchard") + " --headless --seed 3 --seconds " + lastTime +
+                                " --input " + record + " --hash-log " + replay + " > " + Temp("pause-out.txt") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<std::string> b = HashLines(replay);
+    ASSERT_EQ(b.size(), a.size());
+    size_t same = 0;
+    while (same < a.size() && a[same] == b[same]) ++same;
+    EXPECT_EQ(same, a.size()) << "the replay parted from the window at\n  " << a[same] << "\n  " << b[same];
 }
 
 // An autopilot game in the window that breaks a rule of the economy (a cash
