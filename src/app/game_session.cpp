@@ -108,10 +108,6 @@ void GameSession::NotePress(const std::string& _path) {
     if (recorder) recorder->Press(scene->GetTime().time, _path);
 }
 
-void GameSession::NotePress(const std::string& _path) {
-    if (recorder) recorder->Press(scene->GetTime().time, _path);
-}
-
 void GameSession::Frame(float _dt) {
     if (timeline) {
         timeline->Apply(*scene, inputProblems);

@@ -50,9 +50,6 @@ public:
     // Notes in the --record recording a button press that the app made for a
     // key (Escape presses the pause panel's gear), as a pointer's is noted.
     void NotePress(const std::string& _path);
-    // Notes in the --record recording a button press that the app made for a
-    // key (Escape presses the pause panel's gear), as a pointer's is noted.
-    void NotePress(const std::string& _path);
 
     // The autopilot of --autopilot, or nullptr.
     Autopilot* GetAutopilot() const;
