@@ -163,9 +163,11 @@ struct WindowRun {
     std::string report;  // the game's start-up line
 };
 
-// Plays _frames frames in a window (ORCHARD_BENCH_FRAMES) with _args.
-WindowRun RunWindowed(int _frames, const std::vector<std::string>& _args) {
+// Plays _frames frames in a window (ORCHARD_BENCH_FRAMES) with _args, from
+// the scene's start: the player's saved farm is neither read nor written.
+WindowRun RunWindowed(int _frames, std::vector<std::string> _args) {
     WindowRun run;
+    _args.push_back("--no-save");
     bench::GameRun game = bench::RunGame(_args, {"ORCHARD_BENCH_FRAMES=" + std::to_string(_frames)}, true);
     const std::string& text = game.out;
     size_t at = text.find("first frame shown at ");

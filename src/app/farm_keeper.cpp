@@ -124,6 +124,25 @@ void FarmKeeper::AfterFrame(Scene& _scene) {
     if (bought || _scene.GetTime().time >= lastSaveTime + kInterval) Save(_scene);
 }
 
+bool FarmKeeper::StartNewFarm(const AppOptions& _options, std::string& _error) {
+    if (path.empty()) return true;
+    // The scene as it loads, played by nobody: its save is the new farm.
+    AppOptions fresh;
+    fresh.scenePath = _options.scenePath;
+    fresh.seed = _options.seed;
+    GameSession session;
+    std::vector<std::string> errors;
+    if (!session.Open(fresh, errors)) {
+        _error = errors.empty() ? "the scene does not load" : errors.front();
+        return false;
+    }
+    FarmSave save = CaptureFarm(session.GetScene());
+    if (settingsSource) save.settings = settingsSource();
+    if (!SaveStore::Store(path, RecordText(save), _error)) return false;
+    path.clear();
+    return true;
+}
+
 bool FarmKeeper::Save(Scene& _scene) {
     lastSaveTime = _scene.GetTime().time;
     if (const FarmTally* tally = FarmTally::In(_scene)) lastPurchases = tally->purchases;

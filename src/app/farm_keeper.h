@@ -53,6 +53,10 @@ public:
     // Saves _scene now (the window lost its focus, the page was hidden, the
     // game ends, a new farm replaces the old); false with Error().
     bool Save(Scene& _scene);
+    // "New farm": the save becomes the scene's start (with the settings kept),
+    // and nothing more is saved by this run, which is about to start again.
+    // False with _error (the save then stays as it was).
+    bool StartNewFarm(const AppOptions& _options, std::string& _error);
     // The settings kept with each save come from here (the pause panel's).
     void SetSettingsSource(std::function<GameSettings()> _source) { settingsSource = std::move(_source); }
 

@@ -9,10 +9,12 @@
 #include "app/screenshot_mode.h"
 #include "app/validate_mode.h"
 #include "app/window_mode.h"
+#include "platform/core/program_restart.h"
 
 namespace orchard {
 
 int RunApp(int _argc, const char* const* _argv) {
+    ProgramRestart::Remember(_argc, _argv);
     AppOptions options;
     if (std::optional<int> stop = ParseCommandLine(_argc, _argv, options, std::cout, std::cerr)) return *stop;
     RegisterAllComponents();

@@ -13,10 +13,13 @@
 
 #include "app/fault_list.h"
 #include "app/game_audio.h"
+#include "app/farm_keeper.h"
 #include "app/game_session.h"
 #include "app/page_bridge.h"
 #include "app/pause_wiring.h"
 #include "game/reporting/invariant_watch.h"
+#include "game/ui/pause_panel.h"
+#include "game/ui/ui_handler.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/ui/canvas_draw_list.h"
@@ -24,9 +27,11 @@
 #include "platform/services/device_haptics.h"
 #include "platform/services/service_set.h"
 #include "platform/ui/screen_ui.h"
+#include "platform/core/program_restart.h"
 #include "platform/core/side_task.h"
 #include "platform/core/stop_signal.h"
 #include "platform/window/frame_driver.h"
+#include "platform/window/page_leave.h"
 #include "platform/window/play_loop.h"
 #include "platform/window/window.h"
 
@@ -74,15 +79,49 @@ struct StartupReport {
 // Everything a window game owns: on the web it outlives RunWindowed, which
 // returns while the page's animation frames go on calling Step.
 struct WindowGame {
+    AppOptions options;  // the page's frames go on after RunWindowed returns
     GameSession session;
+    FarmKeeper keeper;
     GameAudio audio;
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<PlayLoop> loop;
     std::unique_ptr<PauseWiring> pause;  // after the loop, so it goes first
 
+    bool away = false;  // the window has lost its focus, the page is hidden
+    bool restartAsked = false;  // "New farm": the program starts again on the fresh save
+    bool finished = false;
+
+    // After each pass of the loop: the farm is saved as the player leaves it
+    // (on a phone the app may never be told more before it is closed).
+    void SaveOnLeaving() {
+        const bool gone = loop->Paused();
+        if (gone && !away) keeper.Save(session.GetScene());
+        away = gone;
+    }
+
+    // "New farm" confirmed: the save becomes the scene's start and the
+    // program starts again, so that nothing of the old farm lives on.
+    void StartNewFarm() {
+        std::string error;
+        if (!keeper.StartNewFarm(options, error)) {
+            std::fprintf(stderr, "orchard: cannot start a new farm: %s\n", error.c_str());
+            UIHandler::Instance(session.GetScene()).ShowText("No new farm: the save cannot be written");
+            return;
+        }
+        restartAsked = true;
+    }
+
+    // After the pass that asked for it: play ends as at a close, then the program starts again.
+    void Restart() {
+        Finish();
+        std::fflush(nullptr);
+        if (std::string error; !ProgramRestart::Now(error)) std::fprintf(stderr, "orchard: %s\n", error.c_str());
+    }
+
     // The end of play: writes the recording and gives the exit status.
     int Finish() {
+        finished = true;
         Scene& scene = session.GetScene();
         if (loop->FramesRun() > 0)
             std::printf("orchard: %llu frames in %.1f s, %.2f ms a frame, of which %.2f ms stepping and drawing (%s)\n",
@@ -96,6 +135,8 @@ struct WindowGame {
             status = 128 + signal;
         }
         std::vector<std::string> writeErrors;
+        // A farm that cannot be saved was told about when it failed; the game still ends well.
+        keeper.Save(scene);
         if (!session.WriteOutputs(writeErrors) && status == 0) status = 1;
         if (std::string e; !audio.Finish(e)) {
             writeErrors.push_back(e);
@@ -133,6 +174,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     // Ctrl+C or a TERM ends play between two frames as closing the window does, the recording written.
     StopSignal::Install();
     auto game = std::make_shared<WindowGame>();
+    game->options = _options;
     GameSession& session = game->session;
     std::vector<std::string> errors;
     bool opened = false;
@@ -141,7 +183,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     std::string error;
     RunBeside(
         [&] {
-            opened = session.Open(_options, errors) && game->audio.Load(_options, errors);
+            opened = game->keeper.OpenSession(session, _options, errors) && game->audio.Load(_options, errors);
             if (!opened) return;
             // --skip: the game played ahead, as a headless run would play it.
             for (long n = std::lround(_options.skipSeconds * 60.0); n > 0 && !StopSignal::Received(); --n) session.Frame(1.0f / 60.0f);
@@ -198,21 +240,34 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     GameAudio& audio = game->audio;
     // The pause panel, with the device's haptics that its settings switch.
     game->pause = std::make_unique<PauseWiring>(loop, audio, MakeDeviceHaptics());
+    // A resumed farm comes with the player's settings.
+    if (const std::optional<GameSettings>& kept = game->keeper.ResumedSettings())
+        if (PausePanel* panel = scene.FindObjectOfType<PausePanel>()) panel->SetSettings(*kept);
     game->pause->Attach(scene);
+    game->keeper.SetSettingsSource([game] { return game->pause ? game->pause->Settings() : GameSettings{}; });
+    game->pause->SetSettingsChangedHandler([game] { game->keeper.Save(game->session.GetScene()); });
+    game->pause->SetNewFarmHandler([game] { game->StartNewFarm(); });
     game->pause->SetPressNote([&session](const std::string& _path) { session.NotePress(_path); });
     PauseWiring& pause = *game->pause;
     loop.SetKeyListener([&pause](Key _key) { pause.OnKey(_key); });
-    loop.SetStepFunction([&session, &audio](float _dt) {
+    FarmKeeper& keeper = game->keeper;
+    if (std::string notice = keeper.TakeNotice(); !notice.empty()) UIHandler::Instance(scene).ShowText(notice);
+    loop.SetStepFunction([&session, &audio, &keeper](float _dt) {
         session.Frame(_dt);
         audio.AfterFrame(session.GetScene());
+        keeper.AfterFrame(session.GetScene());
         for (const std::string& p : session.TakeInputProblems()) std::fprintf(stderr, "%s\n", p.c_str());
         for (const InvariantFailure& f : session.TakeNewFailures())
             std::fprintf(stderr, "orchard: invariant failed at %.2f s: %s: %s\n", f.time, f.invariant.c_str(), f.figures.c_str());
     });
     ShareWithPage(scene);
+    // On a phone a hidden page may be closed without another frame: the farm is saved as it goes.
+    PageLeave::Listen([game] { game->keeper.Save(game->session.GetScene()); });
     if (_driver) {
         while (!StopSignal::Received() && _driver(scene.FrameCount()) && loop.Step()) {
+            game->SaveOnLeaving();
             pause.AfterPass();
+            if (game->restartAsked) break;
         }
     } else if (report.frames > 0) {
         loop.Step();
@@ -221,14 +276,20 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
         report.Print();
     } else if (!DriveFrames([game] {
                    bool go = !StopSignal::Received() && game->loop->Step();
+                   game->SaveOnLeaving();
                    game->pause->AfterPass();
                    // A hidden page, a window without focus or the pause panel pauses the game, and its sound with it.
                    game->audio.SetPaused(game->loop->Paused() || game->loop->Held());
+                   if (game->restartAsked) {
+                       game->Restart();
+                       return false;
+                   }
                    return go;
                })) {
         return 0;  // the page's animation frames play the game from now on
     }
-    return game->Finish();
+    // Here after a restart only when it failed.
+    return game->finished ? 1 : game->Finish();
 }
 
 }  // namespace orchard

@@ -70,6 +70,14 @@ void Key(Uint32 _type, SDL_Keycode _key) {
     SDL_PushEvent(&e);
 }
 
+void WindowEvent(Uint8 _what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = GameWindowId();
+    e.window.event = _what;
+    SDL_PushEvent(&e);
+}
+
 // What the player does, by frame: drags the mouse up and right from the lower
 // middle of the window, lets go, holds D, then drags a finger to the left.
 bool Play(uint64_t _frame) {
@@ -98,6 +106,7 @@ TEST(WindowSessionTest, ATouchMouseAndKeySessionInAWindowReplaysHeadlessToTheSam
     AppOptions o;
     o.mode = RunMode::WINDOW;
     o.seed = 8;
+    o.noSave = true;  // from the scene's start, as the replay
     o.windowWidth = 540;
     o.windowHeight = 960;
     o.recordPath = record;
@@ -143,8 +152,10 @@ TEST(WindowSessionTest, ATouchMouseAndKeySessionInAWindowReplaysHeadlessToTheSam
 
 // Escape opens the pause panel: the window goes on drawing and its buttons
 // work (a tap turns the effects down, M switches the sound off), but no
-// frame is played until Escape resumes. The recording notes the panel's
-// presses, so the session replays headless to the very same state.
+// frame is played until Escape resumes. Leaving the window and coming back
+// (between two frames, as a hidden page does) finds it open again. The
+// recording notes the panel's presses, so the session replays headless to
+// the very same state.
 TEST(WindowSessionTest, APausedSessionPlaysNoFramesAndReplaysToTheSameState) {
     const std::string record = Temp("pause-record.json"), live = Temp("pause-live.txt"), replay = Temp("pause-replay.txt");
     AppOptions o;
@@ -170,7 +181,7 @@ TEST(WindowSessionTest, APausedSessionPlaysNoFramesAndReplaysToTheSameState) {
         }
     } dataHome;
     int pass = 0;
-    std::vector<uint64_t> held;  // the frames stepped so far, at each pass while the panel is open
+    std::vector<uint64_t> held, away;  // the frames stepped so far, at each pass while the panel is open
     uint64_t last = 0;
     auto play = [&](uint64_t _frame) {
         ++pass;
@@ -183,12 +194,20 @@ TEST(WindowSessionTest, APausedSessionPlaysNoFramesAndReplaysToTheSameState) {
         if (pass == 45) Key(SDL_KEYDOWN, SDLK_m);
         if (pass == 60) Key(SDL_KEYDOWN, SDLK_ESCAPE);
         if (pass == 70) Key(SDL_KEYUP, SDLK_d);
+        if (pass == 75) {
+            WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        }
+        if (pass > 75 && pass < 85) away.push_back(_frame);
+        if (pass == 85) Key(SDL_KEYDOWN, SDLK_ESCAPE);
         last = _frame;
         return _frame < 90;
     };
     ASSERT_EQ(RunWindowed(o, play), 0) << "the window session failed (is there a display?)";
     ASSERT_FALSE(held.empty());
     EXPECT_EQ(held.front(), held.back()) << "frames were played while the panel was open";
+    ASSERT_FALSE(away.empty());
+    EXPECT_EQ(away.front(), away.back()) << "coming back to the window did not find the game paused";
     EXPECT_GE(last, 90u) << "Escape resumed the game";
 
     std::vector<SceneFault> faults;
@@ -198,7 +217,8 @@ TEST(WindowSessionTest, APausedSessionPlaysNoFramesAndReplaysToTheSameState) {
     for (const TimelineEvent& e : timeline->Events())
         if (!e.press.empty()) presses.push_back(e.press);
     const std::string card = "MainUI/Pause/Menu/Settings/";
-    EXPECT_EQ(presses, (std::vector<std::string>{"MainUI/Pause/Gear", card + "EffectsVolume/Down", card + "Sound", card + "Resume"}));
+    EXPECT_EQ(presses, (std::vector<std::string>{"MainUI/Pause/Gear", card + "EffectsVolume/Down", card + "Sound", card + "Resume",
+                                                 "MainUI/Pause/Gear", card + "Resume"}));
 
     const std::vector<std::string> a = HashLines(live);
     ASSERT_EQ(a.size(), last + 1);

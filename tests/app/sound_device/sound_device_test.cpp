@@ -15,7 +15,7 @@ class SoundDeviceTest : public BinaryTest {
 protected:
     // A window game of _frames frames with the given SDL audio driver.
     int Play(const std::string& _driver, int _frames, const std::string& _more = "") {
-        const Outcome r = Run("--window 270x480 " + _more, "SDL_AUDIODRIVER=" + _driver + " SDL_DISKAUDIOFILE='" + dir +
+        const Outcome r = Run("--window 270x480 --no-save " + _more, "SDL_AUDIODRIVER=" + _driver + " SDL_DISKAUDIOFILE='" + dir +
                                                                "disk.raw' ORCHARD_BENCH_FRAMES=" + std::to_string(_frames));
         err = r.err;
         return r.status;
