@@ -21,7 +21,10 @@ bool Same(const GameSettings& _a, const GameSettings& _b) {
 
 PauseWiring::PauseWiring(PlayLoop& _loop, GameAudio& _audio, std::shared_ptr<Haptics> _device)
     : loop(&_loop), audio(&_audio), haptics(std::make_shared<SwitchableHaptics>(std::move(_device))) {
-    loop->SetAfterInput([this] { Sync(); });
+    loop->SetAfterInput([this] {
+        CheckAway();
+        Sync();
+    });
     BackGesture::Listen();
 }
 
@@ -59,15 +62,17 @@ void PauseWiring::OnKey(Key _key) {
 }
 
 void PauseWiring::AfterPass() {
-    PausePanel* p = panel.Get();
-    const bool back = BackGesture::Take();
-    if (p) {
-        // Coming back to a window or page that lost its focus finds the game paused.
-        if (loop->Paused() && !p->IsOpen()) Run("Open", &PausePanel::Open);
-        if (back) Toggle();
-    }
+    CheckAway();
+    if (BackGesture::Take()) Toggle();
     Sync();
+    PausePanel* p = panel.Get();
     if (p && p->TakeNewFarm() && newFarm) newFarm();
+}
+
+void PauseWiring::CheckAway() {
+    // Coming back to a window or page that was left finds the game paused.
+    PausePanel* p = panel.Get();
+    if (p && !p->IsOpen() && (loop->Paused() || loop->Returned())) Run("Open", &PausePanel::Open);
 }
 
 void PauseWiring::Run(const char* _operation, void (PausePanel::*_direct)()) {

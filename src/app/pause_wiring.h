@@ -52,6 +52,8 @@ public:
     const GameSettings& Settings() const { return applied; }
 
 private:
+    // Opens the panel when the window or page was left (this pass or between two).
+    void CheckAway();
     // Holds the loop while the panel is open and applies changed settings.
     void Sync();
     void Apply();

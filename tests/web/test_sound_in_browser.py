@@ -1,6 +1,6 @@
 """The game's sound in headless Chromium on an emulated phone: SDL's Web
 Audio output opens with the game, starts on the first touch, carries the mix,
-and falls silent while the page is hidden.
+and falls silent while the page is hidden and while the game is paused.
 
 The site comes from ORCHARD_SITE_DIR (default build-web/site)."""
 
@@ -72,6 +72,15 @@ class SoundInBrowserTest(unittest.TestCase):
         self.assertGreater(played, 10)
         self.assertEqual(loud, 0, "the sound goes on while the page is hidden")
         self.browser.evaluate(SET_HIDDEN % "false")
+        # The page shown again finds the game paused, silent until the pause panel's Resume.
+        resume = "MainUI/Pause/Menu/Settings/Resume"
+        self.browser.wait_for(f"window.orchard.screenPoint({resume!r})", timeout=10, what="the pause panel")
+        self.browser.evaluate("window.soundPeaks = []")
+        self.browser.evaluate("new Promise(r => setTimeout(r, 500))")
+        self.assertFalse(self.browser.evaluate("window.soundPeaks.some(p => p > 1e-3)"), "sound while paused")
+        x, y = self.game.screen_point(resume)
+        self.browser.touch("touchStart", [(x, y, 1)])
+        self.browser.touch("touchEnd", [])
         self.browser.wait_for("window.soundPeaks.some(p => p > 1e-3)", timeout=10, what="the sound back")
         self.assertEqual([e for e in self.browser.errors if "audio" in e.lower()], [])
 

@@ -10,10 +10,10 @@ namespace {
 EM_JS(void, ListenForBack, (), {
     if (typeof window === 'undefined' || !window.history || Module.orchardBack !== undefined) return;
     Module.orchardBack = 0;
-    try { history.pushState({ orchard: true }, ''); } catch (e) {}
+    try { history.pushState({ orchard: true }, ""); } catch (e) {}
     window.addEventListener('popstate', function () {
         Module.orchardBack += 1;
-        try { history.pushState({ orchard: true }, ''); } catch (e) {}
+        try { history.pushState({ orchard: true }, ""); } catch (e) {}
     });
 });
 

@@ -72,7 +72,9 @@ bool PlayLoop::Step(float _dt) {
     bool resumed = window->TakeResumed();
     if (resumed) lastTickValid = false;
     bool wasPaused = paused || resumed;
+    bool wasAway = paused || window->TakeLeft();
     paused = !window->Focused();
+    returned = wasAway && !paused;
     ScreenUi& ui = scene->System<ScreenUi>();
     Vec2 pixels = window->DrawableSize();
     ui.SetScreenSize(pixels);

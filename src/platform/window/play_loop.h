@@ -48,6 +48,9 @@ public:
     SceneView& View() { return view; }
     const FrameTimes& Times() const { return times; }
     bool Paused() const { return paused; }
+    // Whether this pass came back from a pause (the focus regained, a page
+    // shown again), also when the time away fell between two passes.
+    bool Returned() const { return returned; }
     // Frames drawn and their real time since the loop began (paused and held
     // frames excluded), and the part of it spent stepping and drawing (the rest waits
     // for the display or the frame cap).
@@ -73,6 +76,7 @@ private:
     double lastTick = -1.0;
     float updateMs = 0.0f, renderMs = 0.0f;
     bool paused = false;
+    bool returned = false;
     bool held = false;
     bool heldLast = false;  // the last pass was held
     uint64_t framesRun = 0;

@@ -28,9 +28,15 @@ void Window::PollEvents(const std::function<void(const SDL_Event&)>& _handler) {
                         focused = true;
                         resumed = true;
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        focused = false;
+                        left = true;
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        minimised = true;
+                        left = true;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_SHOWN:

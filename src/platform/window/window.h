@@ -37,6 +37,9 @@ public:
     // Whether the window came back (shown, restored, focused) since the last
     // call: the time since the last frame was then spent away from the game.
     bool TakeResumed() { return std::exchange(resumed, false); }
+    // Whether the window lost its focus, was minimised or hidden since the
+    // last call (in the browser a page can be hidden and shown between two frames).
+    bool TakeLeft() { return std::exchange(left, false); }
     // True where the display paces the frames and the loop must never wait
     // itself (the browser's animation frames).
     bool PacedByDisplay() const { return pacedByDisplay; }
@@ -68,6 +71,7 @@ private:
     bool minimised = false;
     bool fullscreen = false;
     bool resumed = false;
+    bool left = false;
     bool pacedByDisplay = false;
     bool textureSwizzle = true;
 };

@@ -75,12 +75,18 @@ TEST_F(PlayLoopTest, StepsDrawsAndPausesWithoutFocus) {
     PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_LOST);
     ASSERT_TRUE(loop.Step(0.1f));
     EXPECT_TRUE(loop.Paused());
+    EXPECT_FALSE(loop.Returned());
     EXPECT_NEAR(scene->GetTime().time, 0.1, 1e-6);  // the game waits
 
     PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_GAINED);
     ASSERT_TRUE(loop.Step(0.1f));
     EXPECT_FALSE(loop.Paused());
+    EXPECT_TRUE(loop.Returned());
     EXPECT_NEAR(scene->GetTime().time, 0.2, 1e-6);
+    // Focus given without being lost (a window opening) is no return.
+    PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(loop.Step(0.1f));
+    EXPECT_FALSE(loop.Returned());
 }
 
 // A page hidden in the browser gets no frames at all, so it goes and comes back
@@ -96,6 +102,7 @@ TEST_F(PlayLoopTest, TimeAwayBetweenTwoFramesIsNotPlayed) {
     double before = scene->GetTime().time;
     ASSERT_TRUE(loop.Step());
     EXPECT_GT(scene->GetTime().time - before, 0.04) << "an ordinary frame plays the time it took";
+    EXPECT_FALSE(loop.Returned());
     for (const auto& pair : away) {
         SDL_Delay(300);
         PushWindowEvent(*ctx->window, pair[0]);
@@ -103,6 +110,7 @@ TEST_F(PlayLoopTest, TimeAwayBetweenTwoFramesIsNotPlayed) {
         before = scene->GetTime().time;
         ASSERT_TRUE(loop.Step());
         EXPECT_FALSE(loop.Paused());
+        EXPECT_TRUE(loop.Returned()) << "after window event " << int(pair[0]);
         EXPECT_NEAR(scene->GetTime().time - before, 1.0 / 60.0, 1e-6) << "after window event " << int(pair[0]);
     }
 }
