@@ -30,12 +30,20 @@ std::string Where(const std::string& _path, const Vec3& _at) {
     return "\"" + _path + "\"" + at;
 }
 
-// The object of class T at _path standing at _at, inactive ones included.
+// The object of class T at _path, inactive ones included: the only one there,
+// or among several (two buildings of a kind) the one standing at _at. A farm
+// whose scene has moved a zone since it was saved still finds it.
 template <class T>
 T* Find(Scene& _scene, const std::string& _path, const Vec3& _at) {
-    for (T* t : _scene.FindObjectsOfType<T>(true))
-        if (t->Owner().Path() == _path && Distance(t->GetTransform().Position(), _at) <= kPlaceTolerance) return t;
-    return nullptr;
+    T* only = nullptr;
+    int found = 0;
+    for (T* t : _scene.FindObjectsOfType<T>(true)) {
+        if (t->Owner().Path() != _path) continue;
+        if (Distance(t->GetTransform().Position(), _at) <= kPlaceTolerance) return t;
+        only = t;
+        ++found;
+    }
+    return found == 1 ? only : nullptr;
 }
 
 // A single slice (no slices below it) of the scene's templates whose fruit picture is _sprite.
@@ -141,6 +149,8 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
             stall->AddItem(*item);
         }
     }
+    if (int32_t(_save.carried.size()) > player.maxSmoothies)
+        return Fail(_problem, "the player carries more products than the vehicle holds");
     for (ItemType kind : _save.carried) {
         const GameObject* product = ProductTemplate(_scene, kind);
         if (!product) return Fail(_problem, "no line makes the products the player carries");
@@ -150,6 +160,7 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
     if (!_save.slices.empty()) {
         ContainerScript* box = player.container.Get();
         if (!box) return Fail(_problem, "the player has no container for its slices");
+        if (int32_t(_save.slices.size()) > player.maxSlices) return Fail(_problem, "more slices than the container holds");
         for (const std::string& sprite : _save.slices) {
             const GameObject* slice = SliceTemplate(_scene, sprite);
             if (!slice) return Fail(_problem, "no fruit of the scene has slices with the picture \"" + sprite + "\"");

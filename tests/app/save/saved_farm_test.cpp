@@ -148,6 +148,13 @@ TEST_F(SavedFarmTest, AGameSavedAndResumedAgainAndAgainPlaysOnWhereItStopped) {
     EXPECT_GE(before.tally["playSeconds"].get<double>(), saveTimes.back() - 1);
 }
 
+// A save whose container holds _count strawberry slices.
+std::string ManySlices(int _count) {
+    std::string list;
+    for (int i = 0; i < _count; ++i) list += std::string(i ? ", " : "") + "\"strawberry\"";
+    return "{\"version\": 1, \"scene\": \"Farm\", \"slices\": [" + list + "]}";
+}
+
 TEST_F(SavedFarmTest, ASaveThatCannotBeTrustedIsMovedAsideAndAFreshFarmStarts) {
     struct Case {
         const char* name;
@@ -166,6 +173,7 @@ TEST_F(SavedFarmTest, ASaveThatCannotBeTrustedIsMovedAsideAndAFreshFarmStarts) {
         {"a price paid but nothing built",
          R"({"version": 1, "scene": "Farm", "zones": [{"path": "CherryZone", "at": [7.5, 0, 19], "paid": 100000}]})",
          "has its price paid but is not built"},
+        {"more slices than the container holds", ManySlices(500), "more slices than the container holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +195,18 @@ TEST_F(SavedFarmTest, ASaveThatCannotBeTrustedIsMovedAsideAndAFreshFarmStarts) {
         EXPECT_TRUE(fresh.built.empty());
         EXPECT_NE(ReadFile(save).find("\"version\": 1"), std::string::npos);
     }
+}
+
+TEST_F(SavedFarmTest, AZoneTheSceneHasMovedSinceTheSaveIsStillFound) {
+    const std::string save = dir + "farm.json";
+    std::ofstream(save) << R"({"version": 1, "scene": "Farm", "wallet": 40,
+        "zones": [{"path": "CherryZone", "at": [70, 0, 190], "built": true}]})";
+    Outcome run = Run("--headless --seconds 1 --save " + save + " --dump-state " + dir + "d.json --dump-at 0");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("not used"), std::string::npos) << run.err;
+    const Farm farm = FarmOf(Snapshot(dir + "d.json", 0));
+    EXPECT_EQ(farm.built, std::set<std::string>{"CherryZone"});
+    EXPECT_EQ(farm.wallet, 40);
 }
 
 // Starts the binary with _args (split at spaces); its pid.
