@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
@@ -77,6 +78,14 @@ void PausePanel::Open() {
     if (open) return;
     open = true;
     asking = false;
+    // The panel's object goes to the end of its canvas, over everything added
+    // there during play (the visitors' bubbles); parented away and back, it
+    // keeps its local placement.
+    Transform& t = GetTransform();
+    if (Transform* canvas = t.Parent()) {
+        t.SetParent(nullptr, false);
+        t.SetParent(canvas, false);
+    }
     Show();
 }
 

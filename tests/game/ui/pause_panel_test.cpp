@@ -6,6 +6,7 @@
 #include "game/ui/pause_panel.h"
 #include "platform/data/scene_loader.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -57,8 +58,12 @@ TEST_F(PausePanelTest, TheGearOpensResumeClosesAndTheStickRestsWhileOpen) {
     VirtualJoystick* stick = Object("MainUI/Joystick").GetComponent<VirtualJoystick>();
     EXPECT_FALSE(Shown("MainUI/Pause/Menu")) << "closed at the start";
     stick->SetDirection({1, 0});
+    Transform& canvas = Object("MainUI").GetTransform();
+    farm->CreateObject("Bubble", &canvas.Owner());  // added during play, as a visitor's bubble is
     Press("MainUI/Pause/Gear");
     EXPECT_TRUE(panel->IsOpen());
+    EXPECT_EQ(canvas.Child(canvas.ChildCount() - 1), &panel->GetTransform()) << "the panel draws over the bubble";
+    EXPECT_EQ(Object("MainUI/Pause").GetTransform().LocalPosition(), Vec3{}) << "and keeps its place";
     EXPECT_TRUE(Shown(kCard + "Resume"));
     EXPECT_FALSE(Shown("MainUI/Pause/Menu/Confirm"));
     EXPECT_FALSE(stick->Enabled()) << "a finger on the panel does not steer";
