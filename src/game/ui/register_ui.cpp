@@ -1,5 +1,6 @@
 #include "game/core/game_components.h"
 #include "game/ui/counter_icon.h"
+#include "game/ui/farm_ending.h"
 #include "game/ui/panel_row.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/ui_handler.h"
@@ -14,6 +15,9 @@ void RegisterNoticeComponents(ComponentRegistry& _registry) {
     // Fixed notices that scene events may show.
     _registry.AddOperation<UIHandler>("UIHandler", "ShowUpgradeText", &UIHandler::ShowUpgradeText);
     _registry.AddOperation<UIHandler>("UIHandler", "ShowRoomText", &UIHandler::ShowRoomText);
+    // The farm's ending and the button of its card.
+    _registry.Add<FarmEnding>("FarmEnding");
+    _registry.AddOperation<FarmEnding>("FarmEnding", "KeepPlaying", &FarmEnding::KeepPlaying);
     // The pause panel and its buttons.
     _registry.Add<PausePanel>("PausePanel");
     _registry.AddOperation<PausePanel>("PausePanel", "Open", &PausePanel::Open);

@@ -388,6 +388,50 @@ Image Close(int _pixels) {
     return p.Finish();
 }
 
+Image Clock(int _pixels) {
+    P p(_pixels, _pixels);
+    p.FillOutlined([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.86f); }, Hex(0x35b8ff), kInk, kLine);
+    p.Fill([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.66f); }, kWhite);
+    // Hour marks at 12, 3, 6 and 9.
+    p.Fill([](Vec2 _q) {
+        float d = 1e9f;
+        for (Vec2 dir : {Vec2{0, 1}, Vec2{1, 0}, Vec2{0, -1}, Vec2{-1, 0}})
+            d = P::Union(d, P::Segment(_q, dir * 0.5f, dir * 0.6f, 0.045f));
+        return d;
+    }, Hex(0x9aa6c8));
+    // The hands at ten past ten.
+    p.Fill([](Vec2 _q) {
+        return P::Union(P::Segment(_q, {0, 0}, {-0.26f, 0.2f}, 0.07f), P::Segment(_q, {0, 0}, {0.3f, 0.4f}, 0.055f));
+    }, kInk);
+    p.Fill([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.09f); }, Hex(0xff4d6d));
+    p.Fill([](Vec2 _q) { return P::Arc(_q, {0, 0}, 0.76f, 0.04f, 100.0f, 160.0f); }, kShine);
+    return p.Finish();
+}
+
+Image Trophy(int _pixels) {
+    P p(_pixels, _pixels);
+    // A gold cup: a rim over a half-round bowl, two handles, a stem, a step and a wooden plinth.
+    auto bowl = [](Vec2 _q) {
+        return P::Union(P::Box(_q, {0, 0.8f}, {0.56f, 0.08f}, 0.04f), P::Intersect(P::Circle(_q, {0, 0.78f}, 0.52f), _q.y - 0.78f));
+    };
+    auto handles = [](Vec2 _q) {
+        return P::Union(P::Arc(_q, {-0.5f, 0.58f}, 0.2f, 0.055f, 90.0f, 270.0f),
+                        P::Arc(_q, {0.5f, 0.58f}, 0.2f, 0.055f, 270.0f, 90.0f));
+    };
+    auto stem = [](Vec2 _q) { return P::Union(P::Box(_q, {0, -0.04f}, {0.08f, 0.3f}), P::Box(_q, {0, -0.42f}, {0.3f, 0.1f}, 0.04f)); };
+    auto plinth = [](Vec2 _q) { return P::Box(_q, {0, -0.68f}, {0.5f, 0.15f}, 0.05f); };
+    auto all = [&](Vec2 _q) { return P::Union(P::Union(bowl(_q), handles(_q)), P::Union(stem(_q), plinth(_q))); };
+    p.Fill([&](Vec2 _q) { return all(_q) - kLine; }, kInk);
+    p.Fill(handles, Hex(0xf0a818));
+    p.Fill(stem, Hex(0xf0a818));
+    p.Fill(bowl, Hex(0xffd23f));
+    p.Fill(plinth, Hex(0x9a6232));
+    p.Fill([](Vec2 _q) { return P::Box(_q, {0, -0.68f}, {0.26f, 0.05f}, 0.02f); }, Hex(0xffd23f));
+    p.Fill([](Vec2 _q) { return P::Star(_q, {0, 0.54f}, 0.2f, 0.085f, 5); }, kWhite);
+    p.Fill([](Vec2 _q) { return P::Segment(_q, {-0.36f, 0.7f}, {-0.26f, 0.42f}, 0.045f); }, kShine);
+    return p.Finish();
+}
+
 Image SoftDot(int _pixels) {
     P p(_pixels, _pixels);
     p.Glow([](Vec2 _q) { return P::Circle(_q, {0, 0}, 0.45f); }, kWhite, 0.5f);
@@ -435,7 +479,7 @@ struct Entry {
     int pixels;  // the longer side of the cached picture
 };
 
-const std::array<Entry, 28> kEntries{{
+const std::array<Entry, 30> kEntries{{
     {"smoothie", &Smoothie, 256},
     {"icecream", &IceCream, 256},
     {"lock", &Lock, 256},
@@ -460,6 +504,8 @@ const std::array<Entry, 28> kEntries{{
     {"container", &Container, 256},
     {"farm", &Farm, 256},
     {"close", &Close, 256},
+    {"clock", &Clock, 256},
+    {"trophy", &Trophy, 256},
     {"softDot", &SoftDot, 64},
     {"glowStar", &GlowStar, 128},
     {"lightBeam", &LightBeam, 128},

@@ -97,6 +97,14 @@ void Transform::DetachFromParent() {
     parent = nullptr;
 }
 
+void Transform::SetAsLastSibling() {
+    if (!parent || parent->children.back() == this) return;
+    TouchStructure();
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    siblings.push_back(this);
+}
+
 void Transform::SetParent(Transform* _parent, bool _keepWorld) {
     if (_parent == parent) return;
     for (Transform* p = _parent; p; p = p->parent)

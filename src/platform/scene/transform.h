@@ -49,6 +49,9 @@ public:
     Transform* Parent() const { return parent; }
     // Keeps the world placement when _keepWorld, else keeps the local values.
     void SetParent(Transform* _parent, bool _keepWorld = true);
+    // Moves this to the end of its parent's children, keeping its local placement:
+    // on a canvas it draws over its siblings. Nothing without a parent.
+    void SetAsLastSibling();
     size_t ChildCount() const { return children.size(); }
     Transform* Child(size_t _index) const { return _index < children.size() ? children[_index] : nullptr; }
     // A copy, so a walk over it may remove or re-parent the children it visits.

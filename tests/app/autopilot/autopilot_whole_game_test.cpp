@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "game/core/farm_tally.h"
 #include "game/reporting/economy_watch.h"
 #include "game/reporting/invariant_watch.h"
 #include "game/reporting/purchase_checklist.h"
+#include "game/ui/farm_ending.h"
+#include "platform/services/counting_sound.h"
+#include "platform/services/service_set.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/text.h"
 #include "support/autopilot_session.h"
 #include "support/solid_overlap.h"
 
@@ -122,6 +128,35 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     // the 12th minute on and a healthy game makes several hundred ice creams.
     EXPECT_GE(watch.SmoothiesMade(), 300) << watch.Report();
     EXPECT_GE(watch.IcecreamsMade(), 200) << watch.Report();
+
+    // The completed farm is celebrated once: within a look of the ending (once
+    // a second) the notice, the fanfare and the tally's flag, then the card,
+    // which stays up, for the autopilot presses nothing on it.
+    const FarmEnding* ending = scene.FindObjectOfType<FarmEnding>();
+    ASSERT_NE(ending, nullptr);
+    const FarmTally* tally = FarmTally::In(scene);
+    ASSERT_NE(tally, nullptr);
+    const auto* sound = dynamic_cast<const CountingSound*>(&scene.Services().GetSound());
+    ASSERT_NE(sound, nullptr);
+    run.RunUntil(scene.GetTime().time + 1.0 + ending->cardDelay + 1.0);
+    if (left.empty()) {
+        EXPECT_TRUE(tally->endingShown);
+        EXPECT_EQ(sound->Plays("farm_complete"), 1);
+        EXPECT_TRUE(ending->CardShown());
+        ASSERT_TRUE(ending->card && ending->coinsText);
+        EXPECT_TRUE(ending->card->Owner().ActiveInHierarchy());
+        EXPECT_FLOAT_EQ(ending->card->alpha, 1.0f);
+        // The card's coins are the tally's when the farm was complete: at least the
+        // 45 200 that everything cost, at most what the wallet has taken in since.
+        std::string digits;
+        for (char c : ending->coinsText->GetText())
+            if (c != ',') digits += c;
+        const long long shownCoins = std::atoll(digits.c_str());
+        EXPECT_GE(shownCoins, 45200) << ending->coinsText->GetText();
+        EXPECT_LE(shownCoins, tally->coinsEarned) << ending->coinsText->GetText();
+        std::printf("ending shown: %s played, %s coins earned\n", ending->timeText ? ending->timeText->GetText().c_str() : "?",
+                    ending->coinsText->GetText().c_str());
+    }
 }
 
 }  // namespace

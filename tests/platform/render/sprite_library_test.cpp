@@ -30,7 +30,8 @@ TEST(SpriteLibrary, EveryNamedPictureIsDrawnAntialiasedAndDistinct) {
     const char* required[] = {"smoothie", "icecream", "lock",      "build",       "upgrade",   "bubble",
                               "money",    "cash",     "smile1",    "smile2",      "smile3",    "joystickBase",
                               "joystickKnob", "roundedRect", "strawberry", "raspberry", "cherry", "plum",
-                              "worker",   "speed",    "manipulator", "container", "farm",      "close"};
+                              "worker",   "speed",    "manipulator", "container", "farm",      "close",
+                              "clock",    "trophy"};
     SpriteLibrary& lib = SpriteLibrary::Global();
     std::vector<std::string_view> names = lib.Names();
     // Pixel hashes: a set of whole pixel vectors trips a false GCC 12 -Wstringop-overread.

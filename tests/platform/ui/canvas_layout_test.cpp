@@ -163,6 +163,13 @@ TEST_F(CanvasLayout, DrawsBackToFrontInHierarchyOrderAndCanvasesBySortingOrder) 
     ASSERT_EQ(list.quads.size(), 5u);
     const float order[] = {0.1f, 0.2f, 0.25f, 0.3f, 0.4f};
     for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(list.quads[i].color.r, order[i]) << "quad " << i;
+
+    // Moved to the end of its canvas, A draws over B with its children; the sorted canvas stays on top.
+    a.GetTransform().SetAsLastSibling();
+    list = Draw();
+    ASSERT_EQ(list.quads.size(), 5u);
+    const float moved[] = {0.3f, 0.1f, 0.2f, 0.25f, 0.4f};
+    for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(list.quads[i].color.r, moved[i]) << "quad " << i;
 }
 
 TEST_F(CanvasLayout, PicturesUseTheSpriteAndFallBackToPlainOrRoundedQuads) {
