@@ -9,15 +9,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/game_session.h"
+#include "fuzz_support.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input_timeline.h"
 
 namespace {
-
-void Require(bool _holds) {
-    if (!_holds) std::abort();
-}
 
 constexpr std::string_view kScene = R"({
   "objects": [
@@ -31,13 +27,9 @@ constexpr std::string_view kScene = R"({
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    orchard::RegisterAllComponents();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size) {
     using namespace orchard;
+    using fuzz::Require;
     std::string_view text(reinterpret_cast<const char*>(_data), _size);
     std::vector<SceneFault> faults;
     std::optional<InputTimeline> timeline = InputTimeline::Parse(text, "fuzz.json", faults);

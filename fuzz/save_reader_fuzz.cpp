@@ -7,28 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_session.h"
+#include "fuzz_support.h"
 #include "game/save/farm_restore.h"
 #include "game/save/farm_save.h"
 #include "platform/data/builtin_scene.h"
 #include "platform/data/record_file.h"
 #include "platform/data/scene_loader.h"
 
-namespace {
-
-void Require(bool _holds) {
-    if (!_holds) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    orchard::RegisterAllComponents();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size) {
     using namespace orchard;
+    using fuzz::Require;
     std::string_view text(reinterpret_cast<const char*>(_data), _size);
     FarmSave save;
     std::vector<SceneFault> faults;

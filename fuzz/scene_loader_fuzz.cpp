@@ -7,24 +7,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/game_session.h"
+#include "fuzz_support.h"
 #include "platform/data/scene_loader.h"
-
-namespace {
-
-void Require(bool _holds) {
-    if (!_holds) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    orchard::RegisterAllComponents();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size) {
     using namespace orchard;
+    using fuzz::Require;
     std::string_view text(reinterpret_cast<const char*>(_data), _size);
     SceneLoadResult result = LoadScene(text, "fuzz.json");
     // Either a scene or the faults that explain why there is none.

@@ -19,17 +19,9 @@
 #include <vector>
 
 #include "support/binary_test.h"
+#include "support/sanitizers.h"
 
 extern char** environ;
-
-// Set when the build runs under AddressSanitizer (GCC's macro, or clang's feature test).
-#if defined(__SANITIZE_ADDRESS__)
-#define ORCHARD_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORCHARD_UNDER_ASAN 1
-#endif
-#endif
 
 namespace orchard::test {
 namespace {
