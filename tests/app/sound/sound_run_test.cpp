@@ -12,11 +12,13 @@
 
 #include "../replays/scenarios.h"
 #include "app/game_audio.h"
+#include "game/ui/game_settings.h"
 #include "game/harvest/item_script.h"
 #include "game/player/stickman_controller.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/visitor_script.h"
 #include "platform/audio/audio_format.h"
+#include "platform/audio/mixer.h"
 #include "support/autopilot_session.h"
 #include "support/binary_test.h"
 
@@ -189,6 +191,45 @@ TEST(SoundBurst, ThirtyCashAtOnceTrickleUnderTheCeiling) {
     EXPECT_LE(ticks.front(), at + 0.05);
     for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 0.03) << "tick " << i;
     EXPECT_GE(ticks.back() - ticks.front(), 0.25);  // a trickle of a third of a second or so
+}
+
+// The pause panel's settings reach the mixer: Sound is the mute, Music off
+// silences the music, and the volumes are shares of the full levels.
+TEST(SoundSettings, ThePanelsSettingsReachTheMixer) {
+    struct Case {
+        const char* what;
+        GameSettings settings;
+        bool muted;
+        float effects, music;  // of the full levels
+    };
+    const Case cases[] = {
+        {"defaults", {}, false, 1.0f, 1.0f},
+        {"sound off", {.sound = false}, true, 1.0f, 1.0f},
+        {"music off", {.music = false, .musicVolume = 0.6f}, false, 1.0f, 0.0f},
+        {"volumes", {.effectsVolume = 0.3f, .musicVolume = 0.7f}, false, 0.3f, 0.7f},
+        {"out of range", {.effectsVolume = 2.0f, .musicVolume = -1.0f}, false, 1.0f, 0.0f},
+    };
+    Scene scene;
+    AppOptions o;
+    o.audioOutPath = ::testing::TempDir() + "orchard_settings_mix.wav";
+    GameAudio audio;
+    std::vector<std::string> errors;
+    std::string error;
+    ASSERT_TRUE(audio.Load(o, errors)) << (errors.empty() ? "" : errors[0]);
+    // Settings given before the mixer exists hold from its start.
+    audio.Apply(cases[3].settings);
+    ASSERT_TRUE(audio.Start(scene, false, error)) << error;
+    ASSERT_NE(audio.GetMixer(), nullptr);
+    EXPECT_FLOAT_EQ(audio.GetMixer()->EffectsVolume(), GameAudio::kEffectsVolume * 0.3f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        audio.Apply(c.settings);
+        EXPECT_EQ(audio.Muted(), c.muted);
+        EXPECT_FLOAT_EQ(audio.GetMixer()->EffectsVolume(), GameAudio::kEffectsVolume * c.effects);
+        EXPECT_FLOAT_EQ(audio.GetMixer()->MusicVolume(), GameAudio::kMusicVolume * c.music);
+    }
+    EXPECT_TRUE(audio.Finish(error)) << error;
+    std::remove(o.audioOutPath.c_str());
 }
 
 }  // namespace
