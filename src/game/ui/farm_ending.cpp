@@ -143,7 +143,7 @@ void FarmEnding::Burst(int32_t _index) {
     const float share = bursts > 1 ? float(_index) / float(bursts - 1) : 0.0f;
     const float radius = _index == 0 ? 0.0f : burstRadius * (0.45f + 0.55f * share);
     const float angle = float(_index) * kGoldenAngle * 3.14159265f / 180.0f;
-    const Vec3 centre = ViewCentre();
+    const Vec3 centre = ViewCentre(burstHeight);
     const Vec3 at{centre.x + radius * std::cos(angle), burstHeight, centre.z + radius * std::sin(angle)};
     GameObject& copy = Instantiate(*effect, at, Quat::Identity());
     // Bigger pieces flung wider, so that they read from the game camera's height.
@@ -153,14 +153,14 @@ void FarmEnding::Burst(int32_t _index) {
     }
 }
 
-Vec3 FarmEnding::ViewCentre() const {
+Vec3 FarmEnding::ViewCentre(float _height) const {
     if (const Camera* cam = Camera::Main(GetScene())) {
         const Transform& t = cam->Owner().GetTransform();
         const Vec3 from = t.Position();
         const Vec3 ahead = t.Forward();
-        if (ahead.y < -0.05f) {
-            const float along = -from.y / ahead.y;
-            return {from.x + ahead.x * along, 0.0f, from.z + ahead.z * along};
+        if (ahead.y < -0.05f && from.y > _height) {
+            const float along = (_height - from.y) / ahead.y;
+            return {from.x + ahead.x * along, _height, from.z + ahead.z * along};
         }
     }
     if (const StickmanController* player = StickmanController::Current(); player && &player->GetScene() == &GetScene())

@@ -17,7 +17,7 @@ class UIHandler;
 // Celebrates the farm's completion once: when nothing is left to buy, the
 // farm's tally has not celebrated yet and the last purchase's notice is gone
 // (a few seconds at most), it shows the notice, bursts confetti
-// round the spot the camera looks at, plays the success haptic and a sound,
+// round the middle of the camera's view, plays the success haptic and a sound,
 // then fades in the summary card with the tally's figures. The card only
 // shows; the game goes on behind it, and "Keep playing" fades it out. While
 // the card shows, this behaviour's object is kept the last of its parent's
@@ -51,7 +51,7 @@ public:
     Ref<GameObject> confetti;     // optional template of one burst
     int32_t bursts = 8;
     float burstInterval = 0.3f;   // seconds between bursts
-    float burstRadius = 4.5f;     // units round the spot the camera looks at
+    float burstRadius = 4.5f;     // units round the middle of the camera's view
     float burstHeight = 2.5f;     // units above the ground
     float burstScale = 1.0f;      // times the template's piece size and speed
     float cardDelay = 1.8f;       // seconds from the notice to the card, so the notice is read first
@@ -70,8 +70,9 @@ private:
     void Burst(int32_t _index);
     void ShowCard();
     void WriteFigures(const FarmTally& _tally);
-    // Where the main camera's view meets the ground, else the player, else the origin.
-    Vec3 ViewCentre() const;
+    // Where the middle of the main camera's view crosses the height _height
+    // (so bursts there show mid-screen), else the player, else the origin.
+    Vec3 ViewCentre(float _height) const;
 };
 
 }  // namespace orchard

@@ -129,16 +129,17 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     EXPECT_GE(watch.SmoothiesMade(), 300) << watch.Report();
     EXPECT_GE(watch.IcecreamsMade(), 200) << watch.Report();
 
-    // The completed farm is celebrated once: within a look of the ending (once
-    // a second) the notice, the fanfare and the tally's flag, then the card,
-    // which stays up, for the autopilot presses nothing on it.
+    // The completed farm is celebrated once: once the last purchase's notice
+    // has gone (the ending looks once a second, and waits three looks at most)
+    // the notice, the fanfare and the tally's flag, then the card, which stays
+    // up, for the autopilot presses nothing on it.
     const FarmEnding* ending = scene.FindObjectOfType<FarmEnding>();
     ASSERT_NE(ending, nullptr);
     const FarmTally* tally = FarmTally::In(scene);
     ASSERT_NE(tally, nullptr);
     const auto* sound = dynamic_cast<const CountingSound*>(&scene.Services().GetSound());
     ASSERT_NE(sound, nullptr);
-    run.RunUntil(scene.GetTime().time + 1.0 + ending->cardDelay + 1.0);
+    run.RunUntil(scene.GetTime().time + 5.0 + ending->cardDelay + 1.0);
     if (left.empty()) {
         EXPECT_TRUE(tally->endingShown);
         EXPECT_EQ(sound->Plays("farm_complete"), 1);

@@ -168,7 +168,7 @@ TEST_F(FarmEndingTest, TheLastPurchaseIsCelebratedOnceAndKeepPlayingClosesTheCar
     EXPECT_FLOAT_EQ(ending->panel->GetTransform().LocalScale().x, 1.0f);
     const char* expected[] = {"1 h 12 min", "45,200", "1,234", "987"};
     for (size_t i = 0; i < figures.size(); ++i) EXPECT_EQ(figures[i]->GetText(), expected[i]) << i;
-    // The bursts round the ground point the camera looks down at (not the player's), at their
+    // The bursts round the middle of the camera's view (below it, away from the player), at their
     // height, none twice in one place, their pieces scaled up.
     const std::vector<ParticlesScript*> bursts = scene->FindObjectsOfType<ParticlesScript>();
     ASSERT_EQ(int(bursts.size()), ending->bursts);
