@@ -1,6 +1,7 @@
 #include "support/binary_test.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +21,8 @@ void BinaryTest::SetUp() {
     if (!bin) GTEST_SKIP() << "ORCHARD_BIN is not set (run through ctest)";
     binary = bin;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "orchard_" + info->test_suite_name() + "_" + info->name() + "/";
+    // The process id keeps apart two builds' suites run at once.
+    dir = ::testing::TempDir() + "orchard_" + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(getpid()) + "/";
     std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
 }
 
