@@ -74,7 +74,8 @@ bool PlayLoop::Step(float _dt) {
     bool wasPaused = paused || resumed;
     bool wasAway = paused || window->TakeLeft();
     paused = !window->Focused();
-    returned = wasAway && !paused;
+    // A window opening (its first focus and showing) is no return.
+    returned = wasAway && !paused && everStepped;
     ScreenUi& ui = scene->System<ScreenUi>();
     Vec2 pixels = window->DrawableSize();
     ui.SetScreenSize(pixels);
@@ -87,6 +88,7 @@ bool PlayLoop::Step(float _dt) {
         if (afterInput) afterInput();
         if (!held) {
             stepped = true;
+            everStepped = true;
             if (step) {
                 step(dt);
             } else {

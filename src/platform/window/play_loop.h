@@ -77,6 +77,7 @@ private:
     float updateMs = 0.0f, renderMs = 0.0f;
     bool paused = false;
     bool returned = false;
+    bool everStepped = false;
     bool held = false;
     bool heldLast = false;  // the last pass was held
     uint64_t framesRun = 0;

@@ -14,6 +14,8 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+uint32_t Window::Id() const { return SDL_GetWindowID(window); }
+
 void Window::PollEvents(const std::function<void(const SDL_Event&)>& _handler) {
     FollowPage();
     SDL_Event e;
@@ -23,6 +25,8 @@ void Window::PollEvents(const std::function<void(const SDL_Event&)>& _handler) {
                 closeRequested = true;
                 break;
             case SDL_WINDOWEVENT:
+                // Only this window's: one closed before it (in the same program) may still have events queued.
+                if (e.window.windowID != Id()) break;
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         focused = true;

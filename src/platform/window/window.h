@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ public:
     bool Fullscreen() const { return fullscreen; }
     void SetTitle(const std::string& _title);
     GlslDialect Dialect() const { return dialect; }
+    // SDL's id of this window, which its events carry.
+    uint32_t Id() const;
     // The GL_RENDERER / GL_VERSION strings, for logs and benchmark reports.
     std::string GlDescription() const;
 

@@ -201,7 +201,7 @@ TEST(WindowSessionTest, APausedSessionPlaysNoFramesAndReplaysToTheSameState) {
         if (pass > 75 && pass < 85) away.push_back(_frame);
         if (pass == 85) Key(SDL_KEYDOWN, SDLK_ESCAPE);
         last = _frame;
-        return _frame < 90;
+        return _frame < 90 && pass < 1000;  // a game held for good fails below instead of hanging
     };
     ASSERT_EQ(RunWindowed(o, play), 0) << "the window session failed (is there a display?)";
     ASSERT_FALSE(held.empty());

@@ -21,10 +21,10 @@
 namespace orchard::test {
 namespace {
 
-void PushWindowEvent(Window& _window, Uint8 _what) {
-    (void)_window;
+void PushWindowEvent(Window& _window, Uint8 _what, uint32_t _otherWindow = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
+    e.window.windowID = _otherWindow ? _otherWindow : _window.Id();
     e.window.event = _what;
     SDL_PushEvent(&e);
 }
@@ -72,17 +72,23 @@ TEST_F(PlayLoopTest, StepsDrawsAndPausesWithoutFocus) {
     EXPECT_GT(ctx->renderer->Stats().drawCalls, 1);
     EXPECT_EQ(ctx->renderer->TakeGlErrors(), "");
 
+    // A window closed before this one may leave its events behind: they are not this window's.
+    PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_LOST, ctx->window->Id() + 1000);
+    ASSERT_TRUE(loop.Step(0.1f));
+    EXPECT_FALSE(loop.Paused());
+    EXPECT_NEAR(scene->GetTime().time, 0.2, 1e-6);
+
     PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_LOST);
     ASSERT_TRUE(loop.Step(0.1f));
     EXPECT_TRUE(loop.Paused());
     EXPECT_FALSE(loop.Returned());
-    EXPECT_NEAR(scene->GetTime().time, 0.1, 1e-6);  // the game waits
+    EXPECT_NEAR(scene->GetTime().time, 0.2, 1e-6);  // the game waits
 
     PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_GAINED);
     ASSERT_TRUE(loop.Step(0.1f));
     EXPECT_FALSE(loop.Paused());
     EXPECT_TRUE(loop.Returned());
-    EXPECT_NEAR(scene->GetTime().time, 0.2, 1e-6);
+    EXPECT_NEAR(scene->GetTime().time, 0.3, 1e-6);
     // Focus given without being lost (a window opening) is no return.
     PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_GAINED);
     ASSERT_TRUE(loop.Step(0.1f));
@@ -97,7 +103,10 @@ TEST_F(PlayLoopTest, TimeAwayBetweenTwoFramesIsNotPlayed) {
                              {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
                              {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}};
     PlayLoop loop(*scene, *ctx->window, *ctx->renderer);
+    PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(*ctx->window, SDL_WINDOWEVENT_FOCUS_GAINED);
     ASSERT_TRUE(loop.Step());
+    EXPECT_FALSE(loop.Returned()) << "nothing was played yet: a window opening is no return";
     SDL_Delay(50);
     double before = scene->GetTime().time;
     ASSERT_TRUE(loop.Step());
