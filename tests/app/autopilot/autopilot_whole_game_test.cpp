@@ -18,16 +18,8 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "support/autopilot_session.h"
+#include "support/sanitizers.h"
 #include "support/solid_overlap.h"
-
-// Set when the build runs under AddressSanitizer (GCC's macro, or clang's feature test).
-#if defined(__SANITIZE_ADDRESS__)
-#define ORCHARD_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORCHARD_UNDER_ASAN 1
-#endif
-#endif
 
 namespace orchard::test {
 namespace {
