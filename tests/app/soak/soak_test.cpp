@@ -17,6 +17,7 @@
 #include "game/reporting/invariant_watch.h"
 #include "soak_sampler.h"
 #include "support/autopilot_session.h"
+#include "support/sanitizers.h"
 
 namespace orchard::test {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 // 12 game minutes by default, some 35 s in a Release build; half that under
 // the address sanitizer, which runs the game several times slower.
 // Resident memory is judged only without it (see SoakSampler::Growth).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORCHARD_UNDER_ASAN)
 constexpr int kDefaultMinutes = 6;
 constexpr bool kJudgeMemory = false;
 #else
