@@ -14,6 +14,7 @@ void RegisterGameComponents(ComponentRegistry& _registry) {
     RegisterWorkerComponents(_registry);
     RegisterReportingComponents(_registry);
     RegisterAutopilotComponents(_registry);
+    RegisterGuideComponents(_registry);
 }
 
 }  // namespace orchard

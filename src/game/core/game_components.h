@@ -19,5 +19,6 @@ void RegisterConstructionComponents(ComponentRegistry& _registry);
 void RegisterWorkerComponents(ComponentRegistry& _registry);
 void RegisterReportingComponents(ComponentRegistry& _registry);
 void RegisterAutopilotComponents(ComponentRegistry& _registry);
+void RegisterGuideComponents(ComponentRegistry& _registry);
 
 }  // namespace orchard

@@ -473,13 +473,57 @@ Image White(int _pixels) {
     return img;
 }
 
+// A pointing hand in a white glove, the index finger's tip near the top middle.
+Image Hand(int _pixels) {
+    P p(_pixels, _pixels);
+    auto glove = [](Vec2 _q) {
+        float palm = P::Box(_q, {0.05f, -0.32f}, {0.36f, 0.34f}, 0.2f);
+        float index = P::Segment(_q, {-0.16f, -0.1f}, {-0.16f, 0.74f}, 0.14f);
+        float thumb = P::Segment(_q, {-0.28f, -0.28f}, {-0.52f, 0.02f}, 0.12f);
+        float knuckles = P::Union(P::Union(P::Circle(_q, {0.08f, 0.06f}, 0.14f), P::Circle(_q, {0.28f, 0.0f}, 0.13f)),
+                                  P::Circle(_q, {0.42f, -0.12f}, 0.11f));
+        float cuff = P::Box(_q, {0.05f, -0.78f}, {0.3f, 0.14f}, 0.06f);
+        return P::Union(P::Union(P::Union(palm, index), P::Union(thumb, knuckles)), cuff);
+    };
+    p.Fill([&](Vec2 _q) { return glove(_q) - 0.07f; }, kInk);
+    p.Fill(glove, kWhite);
+    // Creases between the folded fingers, and the cuff's band.
+    p.Fill([](Vec2 _q) {
+        return P::Union(P::Segment(_q, {0.18f, 0.02f}, {0.18f, -0.12f}, 0.025f),
+                        P::Segment(_q, {0.35f, -0.06f}, {0.35f, -0.18f}, 0.025f));
+    }, Hex(0xb9c3d6));
+    p.Fill([](Vec2 _q) { return P::Box(_q, {0.05f, -0.78f}, {0.26f, 0.1f}, 0.04f); }, Hex(0x35b8ff));
+    p.Fill([](Vec2 _q) { return P::Segment(_q, {-0.2f, 0.62f}, {-0.2f, 0.3f}, 0.03f); }, Hex(0xdfe6f2));
+    return p.Finish();
+}
+
+// A broad arrow pointing up, white with an outline: tinted on the ground and at the screen's edge.
+Image GuideArrow(int _pixels) {
+    P p(_pixels, _pixels);
+    auto arrow = [](Vec2 _q) {
+        return P::Polygon(_q, {Vec2{0.0f, 0.9f}, Vec2{0.74f, 0.12f}, Vec2{0.3f, 0.12f}, Vec2{0.3f, -0.86f},
+                               Vec2{-0.3f, -0.86f}, Vec2{-0.3f, 0.12f}, Vec2{-0.74f, 0.12f}});
+    };
+    p.Fill([&](Vec2 _q) { return arrow(_q) - 0.08f; }, Hex(0x3b2a3f, 0.85f));
+    p.Fill(arrow, kWhite);
+    return p.Finish();
+}
+
+// A soft white ring, for a place to drive to.
+Image GuideRing(int _pixels) {
+    P p(_pixels, _pixels);
+    p.Glow([](Vec2 _q) { return std::fabs(P::Circle(_q, {0, 0}, 0.8f)) - 0.06f; }, Hex(0xffffff, 0.6f), 0.12f);
+    p.Fill([](Vec2 _q) { return std::fabs(P::Circle(_q, {0, 0}, 0.8f)) - 0.07f; }, kWhite);
+    return p.Finish();
+}
+
 struct Entry {
     std::string_view name;
     Image (*paint)(int _pixels);
     int pixels;  // the longer side of the cached picture
 };
 
-const std::array<Entry, 30> kEntries{{
+const std::array<Entry, 33> kEntries{{
     {"smoothie", &Smoothie, 256},
     {"icecream", &IceCream, 256},
     {"lock", &Lock, 256},
@@ -510,6 +554,9 @@ const std::array<Entry, 30> kEntries{{
     {"glowStar", &GlowStar, 128},
     {"lightBeam", &LightBeam, 128},
     {"white", &White, 4},
+    {"hand", &Hand, 256},
+    {"guideArrow", &GuideArrow, 256},
+    {"guideRing", &GuideRing, 256},
 }};
 
 const Entry* Find(std::string_view _name) {
