@@ -268,6 +268,7 @@ TEST(WindowSessionTest, SkippingAheadPlaysTheHeadlessGame) {
     const std::string live = Temp("skip-live.txt"), headless = Temp("skip-headless.txt");
     AppOptions o;
     o.autopilot = true;
+    o.noSave = true;  // from the scene's start, as the headless run
     o.skipSeconds = 60.0;
     o.windowWidth = 270;
     o.windowHeight = 480;
