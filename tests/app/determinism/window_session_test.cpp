@@ -256,6 +256,7 @@ TEST(WindowSessionTest, ABrokenInvariantFailsTheWindowRun) {
     AppOptions o;
     o.scenePath = file;
     o.autopilot = true;
+    o.noSave = true;  // a scene of this test's own: no save of it is wanted
     o.windowWidth = 270;
     o.windowHeight = 480;
     EXPECT_EQ(RunWindowed(o, [](uint64_t _frame) { return _frame < 10; }), 1);
