@@ -8,6 +8,7 @@
 #include "game/construction/build_script.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
+#include "game/core/farm_tally.h"
 #include "game/core/scene_names.h"
 #include "game/guide/guide_purchase.h"
 #include "game/harvest/container_script.h"
@@ -18,6 +19,7 @@
 #include "game/processing/smoothie_script.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/stall_script.h"
+#include "game/ui/farm_ending.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
@@ -87,6 +89,7 @@ void Guide::Fields(FieldVisitor& _v) {
     _v.Data("bannerText", bannerText);
     _v.Data("edgePointer", edgePointer);
     _v.Data("edgeMargin", edgeMargin, Between(0, 1000));
+    _v.Data("topInset", topInset, Between(0, 2000));
     _v.Data("arrow", arrow);
     _v.Data("arrowAhead", arrowAhead, Between(0, 50));
     _v.Data("ring", ring);
@@ -106,6 +109,7 @@ void Guide::OnStart() {
 void Guide::SetStep(GuideStep _step) {
     step = _step;
     lookNow = true;
+    counted = false;
 }
 
 void Guide::Skip() {
@@ -127,6 +131,13 @@ void Guide::Update(float _dt) {
     if (!player) return;
     // Events are read every frame from counts that are cheap to take; a look
     // round the scene walks it and comes once a second or when something changed.
+    // The counts are taken before the first look at them (a resumed farm starts with its own).
+    if (!counted) {
+        LookRound(*player);
+        TakeCounts(*player);
+        counted = true;
+        Choose(*player);
+    }
     if (StepDone(*player)) {
         step = GuideStep(int32_t(step) + 1);
         lookNow = true;
@@ -140,6 +151,11 @@ void Guide::Update(float _dt) {
     }
     TakeCounts(*player);
     Show(*player, _dt);
+    // Visitors' bubbles are added under the same canvas as they come: the guide's
+    // pictures stay over them, and under the farm's ending card while that shows.
+    if (const CanvasGroup* b = banner.Get())
+        if (Transform* root = b->GetTransform().Parent(); root && !(ending && ending->CardShown()))
+            root->SetAsLastSibling();
 }
 
 void Guide::LookRound(StickmanController& _player) {
@@ -154,8 +170,9 @@ void Guide::LookRound(StickmanController& _player) {
         for (GameObject* spot : scene.FindAllWithTag(tag))
             if (spot->ActiveInHierarchy()) spots.push_back(Ref<GameObject>(*spot));
     handler = scene.FindObjectOfType<UpgradeHandler>();
+    ending = scene.FindObjectOfType<FarmEnding>();
     nearestFruit = nullptr;
-    if (step == GuideStep::HARVEST) {
+    if (step == GuideStep::HARVEST || step == GuideStep::PICK_UP) {
         const Vec3 at = _player.GetTransform().Position();
         float best = std::numeric_limits<float>::max();
         for (ItemScript* fruit : scene.FindObjectsOfType<ItemScript>()) {
@@ -177,6 +194,10 @@ void Guide::TakeCounts(StickmanController& _player) {
         if (z && !dynamic_cast<const UpgradeScript*>(z.Get())) paidIn += z->capacity;
     carried = _player.GetSmoothies();
     wallet = _player.GetDollars();
+    const ContainerScript* c = _player.container.Get();
+    sliceCount = c ? c->SliceCount() : 0;
+    const FarmTally* tally = FarmTally::In(GetScene());
+    cashCoins = tally ? tally->coinsEarned : 0;
 }
 
 bool Guide::StepDone(StickmanController& _player) {
@@ -187,7 +208,7 @@ bool Guide::StepDone(StickmanController& _player) {
         }
         case GuideStep::HARVEST: {
             const ContainerScript* c = _player.container.Get();
-            return c && c->SliceCount() > 0;
+            return c && c->SliceCount() > sliceCount;
         }
         case GuideStep::FEED: {
             int32_t now = 0;
@@ -195,10 +216,14 @@ bool Guide::StepDone(StickmanController& _player) {
                 if (m) now += m->SliceCount();
             return now > machineSlices;
         }
-        case GuideStep::PICK_UP: return _player.GetSmoothies() > 0;
+        case GuideStep::PICK_UP: return _player.GetSmoothies() > carried;
         // The stack only shrinks when the player hands a product to a stall.
         case GuideStep::DELIVER: return _player.GetSmoothies() < carried;
-        case GuideStep::COLLECT: return _player.GetDollars() > wallet;
+        // Coins that cash brought; the wallet itself where the scene keeps no tally.
+        case GuideStep::COLLECT: {
+            const FarmTally* tally = FarmTally::In(GetScene());
+            return tally ? tally->coinsEarned > cashCoins : _player.GetDollars() > wallet;
+        }
         case GuideStep::BUILD: {
             int32_t now = 0;
             for (const Ref<BuildScript>& z : zones)
@@ -222,6 +247,45 @@ std::string Guide::BuildText(const BuildScript& _zone, int32_t _stallsOfItsKind)
         case BuildType::PLUM: return "Plant the plums";
     }
     return "Build here";
+}
+
+GameObject* Guide::NearestIntake(const Vec3& _from) const {
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const Ref<BlenderScript>& m : machines) {
+        if (!Live(m.Get())) continue;
+        for (Transform* child : m->GetTransform().Children()) {
+            GameObject& zone = child->Owner();
+            if (zone.Tag() != names::STOCK || !zone.ActiveInHierarchy()) continue;
+            const float d = Flat(_from, TriggerMiddle(zone));
+            if (d < best) {
+                best = d;
+                nearest = &zone;
+            }
+        }
+    }
+    return nearest;
+}
+
+bool Guide::Making() const {
+    for (const Ref<BlenderScript>& m : machines) {
+        const ProductionScript* line = Live(m.Get()) ? m->Production() : nullptr;
+        if (line && (m->on || m->SliceCount() > 0 || line->targetCount > 0 || !line->items.empty())) return true;
+    }
+    return false;
+}
+
+void Guide::ChooseFeeding(StickmanController& _player, GameObject*& _object, float& _reach) {
+    const ContainerScript* c = _player.container.Get();
+    if (c && c->SliceCount() > 0) {
+        _object = NearestIntake(_player.GetTransform().Position());
+        _reach = kZoneReach;
+        text = StepLine(GuideStep::FEED);
+    } else if (ItemScript* fruit = nearestFruit.Get()) {
+        _object = &fruit->Owner();
+        _reach = kFruitReach;
+        text = StepLine(GuideStep::HARVEST);
+    }
 }
 
 void Guide::Choose(StickmanController& _player) {
@@ -252,23 +316,10 @@ void Guide::Choose(StickmanController& _player) {
                 next.reach = kFruitReach;
             }
             break;
-        case GuideStep::FEED: {
-            float best = std::numeric_limits<float>::max();
-            for (const Ref<BlenderScript>& m : machines) {
-                if (!Live(m.Get())) continue;
-                for (Transform* child : m->GetTransform().Children()) {
-                    GameObject& zone = child->Owner();
-                    if (zone.Tag() != names::STOCK || !zone.ActiveInHierarchy()) continue;
-                    const float d = Flat(at, TriggerMiddle(zone));
-                    if (d < best) {
-                        best = d;
-                        object = &zone;
-                    }
-                }
-            }
+        case GuideStep::FEED:
+            object = NearestIntake(at);
             next.reach = kZoneReach;
             break;
-        }
         case GuideStep::PICK_UP: {
             // The product nearest the vehicle; before the first, the machine making them.
             float best = std::numeric_limits<float>::max();
@@ -286,8 +337,13 @@ void Guide::Choose(StickmanController& _player) {
                     }
                 }
             }
-            if (!object) object = making;
             next.reach = kProductReach;
+            if (!object && !Making()) {
+                // Nothing on a line and nothing coming: the loop's first steps again, the step stays.
+                ChooseFeeding(_player, object, next.reach);
+                break;
+            }
+            if (!object) object = making;
             break;
         }
         case GuideStep::DELIVER:
@@ -453,7 +509,7 @@ void Guide::ShowPlace(StickmanController& _player, bool _on, float _dt) {
             bool inFront = false;
             canvasPoint = WorldToCanvas(GetScene(), to, &inFront);
             onScreen = inFront && std::fabs(canvasPoint.x) <= half.x - edgeMargin * 0.5f &&
-                       std::fabs(canvasPoint.y) <= half.y - edgeMargin * 0.5f;
+                       canvasPoint.y >= -half.y + edgeMargin * 0.5f && canvasPoint.y <= half.y - topInset;
             if (!inFront) canvasPoint = Vec2{-canvasPoint.x, -canvasPoint.y};
         }
     }
@@ -482,7 +538,8 @@ void Guide::ShowPlace(StickmanController& _player, bool _on, float _dt) {
             // Along the line from the screen's middle towards the target, kept inside the margin.
             const float len = std::max(1e-3f, std::sqrt(canvasPoint.x * canvasPoint.x + canvasPoint.y * canvasPoint.y));
             const Vec2 d{canvasPoint.x / len, canvasPoint.y / len};
-            const float hx = std::max(1.0f, half.x - edgeMargin), hy = std::max(1.0f, half.y - edgeMargin);
+            const float hx = std::max(1.0f, half.x - edgeMargin);
+            const float hy = std::max(1.0f, half.y - (d.y > 0.0f ? std::max(edgeMargin, topInset + 0.5f * edgeMargin) : edgeMargin));
             const float t = std::min(std::fabs(d.x) > 1e-4f ? hx / std::fabs(d.x) : 1e9f,
                                      std::fabs(d.y) > 1e-4f ? hy / std::fabs(d.y) : 1e9f);
             const float bob = 14.0f * pulse;

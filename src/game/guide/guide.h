@@ -16,6 +16,7 @@ class BlenderScript;
 class BuildScript;
 class Button;
 class CanvasGroup;
+class FarmEnding;
 class ItemScript;
 class StallScript;
 class StickmanController;
@@ -70,6 +71,7 @@ public:
     Ref<Text> bannerText;
     Ref<GameObject> edgePointer;  // screen arrow, a child of the main canvas anchored at its centre
     float edgeMargin = 110.0f;    // canvas units kept between the edge pointer and the screen's edge
+    float topInset = 110.0f;      // canvas units at the top that the counters cover: a place there counts as off screen
     Ref<GameObject> arrow;        // world arrow lying on the ground, its picture pointing along +y
     float arrowAhead = 3.2f;      // units from the vehicle to the arrow's middle
     Ref<GameObject> ring;         // world ring lying on the ground round the target
@@ -90,6 +92,12 @@ private:
     void TakeCounts(StickmanController& _player);
     void Choose(StickmanController& _player);
     void ChoosePurchase(StickmanController& _player);
+    // The loop's first steps again while the products wait for slices: the fruit, or the intake.
+    void ChooseFeeding(StickmanController& _player, GameObject*& _object, float& _reach);
+    // The nearest machine's "Stock" zone.
+    GameObject* NearestIntake(const Vec3& _from) const;
+    // Some machine holds slices, runs or has products coming or waiting.
+    bool Making() const;
     void Show(StickmanController& _player, float _dt);
     void ShowDrag(bool _on);
     void ShowPlace(StickmanController& _player, bool _on, float _dt);
@@ -102,14 +110,18 @@ private:
     std::vector<Ref<BuildScript>> zones;
     std::vector<Ref<GameObject>> spots;
     Ref<UpgradeHandler> handler;
+    Ref<FarmEnding> ending;
     Ref<ItemScript> nearestFruit;
     float sinceLook = 0.0f;
     bool lookNow = true;
     // The counts whose rise ends a step, as the last frame saw them.
+    bool counted = false;       // the counts below have been taken once
+    int32_t sliceCount = 0;     // in the container
     int32_t machineSlices = 0;
     int32_t carried = 0;
     int32_t wallet = 0;
     int32_t paidIn = 0;
+    int32_t cashCoins = 0;      // the tally's coins earned from cash
     // What is pointed at.
     Ref<GameObject> targetObject;  // the place's object; its loss asks for a new look
     Ref<Button> targetButton;      // a panel purchase's button

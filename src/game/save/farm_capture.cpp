@@ -6,6 +6,7 @@
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
 #include "game/core/farm_tally.h"
+#include "game/guide/guide.h"
 #include "game/harvest/container_script.h"
 #include "game/harvest/slice_script.h"
 #include "game/player/stickman_controller.h"
@@ -78,6 +79,7 @@ FarmSave CaptureFarm(Scene& _scene) {
         save.purchases = tally->purchases;
         save.endingShown = tally->endingShown;
     }
+    if (const Guide* guide = _scene.FindObjectOfType<Guide>(true)) save.guideStep = int32_t(guide->Step());
     return save;
 }
 

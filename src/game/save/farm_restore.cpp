@@ -6,6 +6,7 @@
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
 #include "game/core/farm_tally.h"
+#include "game/guide/guide.h"
 #include "game/core/navmesh_baker.h"
 #include "game/harvest/container_script.h"
 #include "game/harvest/fruit_spawner.h"
@@ -176,6 +177,7 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
     tally.productsMade = _save.productsMade;
     tally.purchases = _save.purchases;
     tally.endingShown = _save.endingShown;
+    if (Guide* guide = _scene.FindObjectOfType<Guide>(true)) guide->SetStep(GuideStep(_save.guideStep));
     _scene.RunPendingStartups();
     return true;
 }

@@ -109,6 +109,7 @@ struct FarmSave {
     int32_t productsMade = 0;
     int32_t purchases = 0;
     bool endingShown = false;
+    int32_t guideStep = 0;       // the guide's GuideStep: 0 the drag hint, 1 to 6 the loop's steps, 7 done
     GameSettings settings;
 
     void Fields(FieldVisitor& _v) {
@@ -136,6 +137,7 @@ struct FarmSave {
         _v.Data("productsMade", productsMade, AtLeast(0));
         _v.Data("purchases", purchases, AtLeast(0));
         _v.Data("endingShown", endingShown);
+        _v.Data("guideStep", guideStep, Between(0, 7));
         _v.Data("settings", settings);
     }
 };
