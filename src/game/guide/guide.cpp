@@ -518,7 +518,7 @@ void Guide::ShowPlace(StickmanController& _player, bool _on, float _dt) {
         r->GetTransform().SetPosition(Vec3{to.x, groundHeight, to.z});
         const float s = ringScale * (1.0f + 0.2f * current.reach) * (1.0f + 0.12f * pulse);
         r->GetTransform().SetLocalScale(Vec3{s, s, s});
-        SetWorldAlpha(r, placeAlpha * (0.55f + 0.45f * pulse));
+        SetWorldAlpha(r, placeAlpha * (0.7f + 0.3f * pulse));
     }
     if (a) {
         const bool show = onScreen && distance > current.reach + kHideNear;

@@ -513,7 +513,9 @@ Image GuideArrow(int _pixels) {
 Image GuideRing(int _pixels) {
     P p(_pixels, _pixels);
     p.Glow([](Vec2 _q) { return std::fabs(P::Circle(_q, {0, 0}, 0.8f)) - 0.06f; }, Hex(0xffffff, 0.6f), 0.12f);
-    p.Fill([](Vec2 _q) { return std::fabs(P::Circle(_q, {0, 0}, 0.8f)) - 0.07f; }, kWhite);
+    // A dark edge on both sides, so that the ring reads on a light zone as on the grass.
+    p.Fill([](Vec2 _q) { return std::fabs(P::Circle(_q, {0, 0}, 0.8f)) - 0.1f; }, Hex(0x3b2a3f, 0.55f));
+    p.Fill([](Vec2 _q) { return std::fabs(P::Circle(_q, {0, 0}, 0.8f)) - 0.065f; }, kWhite);
     return p.Finish();
 }
 
