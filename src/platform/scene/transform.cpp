@@ -107,6 +107,9 @@ void Transform::SetAsLastSibling() {
 
 void Transform::SetParent(Transform* _parent, bool _keepWorld) {
     if (_parent == parent) return;
+    // A removed object (a copy that removed itself at its creation, say) is
+    // freed after the frame: hung under a live parent it would be reached then.
+    if (!Owner().IsAlive() || (_parent && !_parent->Owner().IsAlive())) return;
     for (Transform* p = _parent; p; p = p->parent)
         if (p == this) return;  // never parent under itself
     Vec3 pos = Position();

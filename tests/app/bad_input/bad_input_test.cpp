@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace orchard::test {
@@ -176,6 +177,45 @@ protected:
     std::string binary;
     std::string dir;
 };
+
+// The built-in scene with one change: what the loader accepts runs to the end.
+struct AcceptedScene {
+    const char* name;
+    void (*change)(nlohmann::json& _farm);
+};
+
+nlohmann::json& PlotSpawner(nlohmann::json& _farm) {
+    for (nlohmann::json& o : _farm["objects"])
+        if (o["name"] == "StrawberryPlot")
+            for (nlohmann::json& c : o["components"])
+                if (c["type"] == "FruitSpawner") return c;
+    throw std::runtime_error("the farm has no strawberry plot");
+}
+
+// A copy of an object holding a one-instance component (the panels' handler,
+// the camera's controller) removes itself as it is made: its plot must go on
+// without hanging the dead copy under a live object.
+const AcceptedScene kAccepted[] = {
+    {"SpawnEffectOfAOneInstanceTemplate",
+     [](nlohmann::json& _farm) {
+         _farm["templates"].push_back({{"name", "Fx"}, {"components", {{{"type", "UpgradeHandler"}}}}});
+         PlotSpawner(_farm)["spawnEffect"] = "@Fx";
+     }},
+    {"SpawnEffectOfTheCamera", [](nlohmann::json& _farm) { PlotSpawner(_farm)["spawnEffect"] = "Main Camera"; }},
+};
+
+TEST_F(BadInputTest, ASceneTheLoaderAcceptsRunsToTheEnd) {
+    const char* source = std::getenv("ORCHARD_SOURCE_DIR");
+    const nlohmann::json farm = nlohmann::json::parse(Read(std::string(source ? source : ".") + "/assets/scenes/farm.json"));
+    for (const AcceptedScene& c : kAccepted) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json changed = farm;
+        c.change(changed);
+        const std::string file = Write(std::string(c.name) + ".json", changed.dump());
+        std::string err;
+        EXPECT_EQ(Orchard("--headless --seconds 10 --scene '" + file + "'", err), 0) << err;
+    }
+}
 
 TEST_F(BadInputTest, ABadSceneFileIsReportedByValidationAndStopsAHeadlessRun) {
     for (const BadFile& c : kScenes) {
