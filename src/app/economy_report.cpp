@@ -9,6 +9,7 @@
 
 #include "game/reporting/economy_watch.h"
 #include "game/reporting/invariant_watch.h"
+#include "game/reporting/purchase_pacing.h"
 #include "platform/data/text_file.h"
 
 namespace orchard {
@@ -158,6 +159,71 @@ std::string Plot(const std::string& _title, const std::string& _yLabel, const st
     return svg;
 }
 
+struct Bar {
+    double time = 0.0;   // game seconds where the bar stands (the purchase that ends the wait)
+    double value = 0.0;  // its height, in the y axis's unit
+    int number = 0;      // the milestone's row in the table
+    std::string title;
+};
+
+// A bar chart as inline SVG in the style of Plot: time in minutes along x, one
+// thin bar per entry up y, and a dashed level line (the median) with its label.
+std::string Bars(const std::string& _title, const std::string& _yLabel, double _tMax, const std::vector<Bar>& _bars,
+                 double _level, const std::string& _levelLabel) {
+    const double width = 960, height = 370, left = 72, right = 24, top = 80, bottom = 46;
+    const double plotW = width - left - right, plotH = height - top - bottom;
+    const double tMax = std::max(1.0, _tMax);
+    double yMax = std::max(1.0, _level);
+    for (const Bar& b : _bars) yMax = std::max(yMax, b.value);
+    const double yStep = NiceStep(yMax, 5);
+    yMax = std::ceil(yMax / yStep) * yStep;
+    auto X = [&](double _t) { return left + plotW * std::min(_t, tMax) / tMax; };
+    auto Y = [&](double _v) { return top + plotH * (1.0 - _v / yMax); };
+
+    std::string svg;
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 960 370\" class=\"plot\" font-family=\"system-ui, sans-serif\" role=\"img\" aria-label=\"" +
+           Escape(_title) + "\">\n";
+    svg += "<rect width=\"960\" height=\"370\" fill=\"#fff\"/>\n";
+    svg += "<text x=\"" + Fixed(left, 0) + "\" y=\"22\" font-size=\"15\" font-weight=\"600\" fill=\"#243\">" + Escape(_title) + "</text>\n";
+    for (double v = 0; v <= yMax + 1e-9; v += yStep) {
+        const std::string y = Fixed(Y(v), 1);
+        svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + y + "\" x2=\"" + Fixed(left + plotW, 1) + "\" y2=\"" + y +
+               "\" stroke=\"#e8ebe3\"/>\n";
+        svg += "<text x=\"" + Fixed(left - 8, 1) + "\" y=\"" + Fixed(Y(v) + 4, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"end\">" +
+               Fixed(v, yStep < 1 ? 1 : 0) + "</text>\n";
+    }
+    const double minutes = tMax / 60.0;
+    const double mStep = std::max(1.0, NiceStep(minutes, 10));
+    for (double m = 0; m * 60.0 <= tMax + 1e-9; m += mStep) {
+        const std::string x = Fixed(X(m * 60.0), 1);
+        svg += "<line x1=\"" + x + "\" y1=\"" + Fixed(top + plotH, 1) + "\" x2=\"" + x + "\" y2=\"" +
+               Fixed(top + plotH + 5, 1) + "\" stroke=\"#889\"/>\n";
+        svg += "<text x=\"" + x + "\" y=\"" + Fixed(top + plotH + 20, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\">" + Fixed(m, 0) +
+               "</text>\n";
+    }
+    svg += "<text x=\"" + Fixed(left + plotW / 2, 1) + "\" y=\"" + Fixed(height - 6, 1) +
+           "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\">game time of the purchase that ends the wait, minutes</text>\n";
+    svg += "<text x=\"16\" y=\"" + Fixed(top + plotH / 2, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\" transform=\"rotate(-90 16 " +
+           Fixed(top + plotH / 2, 1) + ")\">" + Escape(_yLabel) + "</text>\n";
+    svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top + plotH, 1) + "\" x2=\"" + Fixed(left + plotW, 1) +
+           "\" y2=\"" + Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
+    svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top, 1) + "\" x2=\"" + Fixed(left, 1) + "\" y2=\"" +
+           Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
+    for (const Bar& b : _bars) {
+        const double x = X(b.time), y = Y(b.value);
+        svg += "<g class=\"bar\"><title>" + std::to_string(b.number) + ". " + Escape(b.title) + " at " + Clock(b.time) + ": waited " +
+               Clock(b.value * 60.0) + "</title><rect fill=\"#2a7fd4\" x=\"" + Fixed(x - 2.5, 1) + "\" y=\"" + Fixed(y, 1) +
+               "\" width=\"5\" height=\"" + Fixed(top + plotH - y, 1) + "\"/></g>\n";
+    }
+    const std::string ly = Fixed(Y(_level), 1);
+    svg += "<line id=\"bars-level\" stroke=\"#d9622b\" stroke-dasharray=\"5 4\" x1=\"" + Fixed(left, 1) + "\" y1=\"" + ly + "\" x2=\"" +
+           Fixed(left + plotW, 1) + "\" y2=\"" + ly + "\"/>\n";
+    svg += "<rect x=\"" + Fixed(left + plotW - 140.0, 1) + "\" y=\"14\" width=\"16\" height=\"5\" fill=\"#d9622b\"/><text x=\"" +
+           Fixed(left + plotW - 118.0, 1) + "\" y=\"21\" font-size=\"13\" fill=\"#556\">" + Escape(_levelLabel) + "</text>\n";
+    svg += "</svg>\n";
+    return svg;
+}
+
 const char* kStyle = R"(
 body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; margin: 24px auto; max-width: 1000px;
        color: #243; background: #fbfaf5; }
@@ -212,6 +278,28 @@ EconomyReport::EconomyReport(const Run& _run, const EconomyWatch& _watch, const 
                         {"served", s.served},       {"incomePerMinute", i < income.size() ? income[i] : 0.0}});
     }
     doc["samples"] = std::move(rows);
+    // The pace of the purchases: first and last, the waits between them, and the income's longest fall.
+    std::vector<const EconomyWatch::Milestone*> inOrder;
+    for (const EconomyWatch::Milestone& m : _watch.Purchases()) inOrder.push_back(&m);
+    std::stable_sort(inOrder.begin(), inOrder.end(),
+                     [](const EconomyWatch::Milestone* _a, const EconomyWatch::Milestone* _b) { return _a->time < _b->time; });
+    std::vector<double> bought, times;
+    for (const EconomyWatch::Milestone* m : inOrder) bought.push_back(m->time);
+    for (const EconomyWatch::Sample& s : samples) times.push_back(s.time);
+    const PurchasePacing pacing(bought, times, income);
+    json waits = json::array();
+    for (size_t i = 0; i < pacing.Waits().size(); ++i)
+        waits.push_back({{"time", inOrder[i + 1]->time}, {"what", inOrder[i + 1]->what}, {"seconds", pacing.Waits()[i]}});
+    const int longest = pacing.LongestWaitEnds();
+    doc["pacing"] = {{"firstPurchase", OptionalTime(pacing.FirstPurchase())},
+                     {"lastPurchase", OptionalTime(pacing.LastPurchase())},
+                     {"longestWait", pacing.LongestWait()},
+                     {"longestWaitEnds", longest >= 0 ? json(inOrder[size_t(longest)]->what) : json(nullptr)},
+                     {"medianWait", pacing.MedianWait()},
+                     {"waits", std::move(waits)},
+                     {"incomeJudgedFrom", PurchasePacing::kIncomeJudgedFrom},
+                     {"longestIncomeFall", pacing.LongestIncomeFall()},
+                     {"longestIncomeFallFrom", pacing.LongestIncomeFallFrom()}};
     json inv;
     inv["checked"] = _invariants != nullptr;
     inv["holds"] = _invariants ? _invariants->Holds() : true;
@@ -371,6 +459,33 @@ std::string EconomyReport::Html() const {
     h += Plot("Coins: in the wallet, earned and spent so far", "coins", times, {wallet, earned, spent}, markers);
     h += "<h2>Income per minute</h2>\n";
     h += Plot("Coins earned per minute (over the minute before each sample)", "coins per minute", times, {income}, markers);
+
+    // The pace of the purchases.
+    if (doc.contains("pacing")) {
+        const nlohmann::json& p = doc["pacing"];
+        auto when = [](const nlohmann::json& _t) { return _t.is_null() ? std::string("never") : Clock(_t.get<double>()); };
+        h += "<h2>Waits between purchases</h2>\n<div class=\"cards\">\n";
+        card("first purchase", when(p["firstPurchase"]), "firstPurchase");
+        card("longest wait", Clock(p["longestWait"].get<double>()), "longestWait");
+        card("median wait", Clock(p["medianWait"].get<double>()), "medianWait");
+        card("last purchase", when(p["lastPurchase"]), "lastPurchase");
+        card("longest fall of the income", Clock(p["longestIncomeFall"].get<double>()), "longestIncomeFall");
+        h += "</div>\n<p id=\"pacing\">";
+        if (p["longestWaitEnds"].is_null())
+            h += "Fewer than two purchases: no wait between two.";
+        else
+            h += "The longest wait ends with " + Escape(p["longestWaitEnds"].get<std::string>()) + ". ";
+        h += "The income per minute falls for at most " + Clock(p["longestIncomeFall"].get<double>()) + " in a row from minute " +
+             Fixed(p["incomeJudgedFrom"].get<double>() / 60.0, 0) +
+             (p["longestIncomeFall"].get<double>() > 0 ? " on (from " + Clock(p["longestIncomeFallFrom"].get<double>()) + ")" : std::string(" on")) +
+             ".</p>\n";
+        std::vector<Bar> bars;
+        int row = 1;
+        for (const nlohmann::json& w : p["waits"])
+            bars.push_back({w["time"].get<double>(), w["seconds"].get<double>() / 60.0, ++row, w["what"].get<std::string>()});
+        h += Bars("Minutes waited for each purchase since the one before", "minutes waited", doc["seconds"].get<double>(), bars,
+                  p["medianWait"].get<double>() / 60.0, "median wait");
+    }
 
     // Milestones.
     h += "<h2>Milestones</h2>\n<table id=\"milestones\"><tr><th>#</th><th>game time</th><th>what</th><th>kind</th>"

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace orchard::test {
 namespace {
@@ -159,13 +161,16 @@ TEST_F(EconomyReportTest, TheMilestoneTableListsEachPurchaseWithItsPriceFromTheS
     // autopilot's income; the lead may tune this once the prices settle.
     ASSERT_FALSE(f["milestones"].empty()) << base->html;
     json scene = json::parse(Read(SceneFile()));
+    // Other tables (the slices lost per container level) start their rows alike.
+    const size_t table = base->html.find("<table id=\"milestones\">");
+    ASSERT_NE(table, std::string::npos);
     int number = 0;
     for (const json& m : f["milestones"]) {
         const std::string what = m["what"].get<std::string>();
         ++number;
         // The row of the table: number, then time, then what it was.
         const std::string row = "<tr><td class=\"n\">" + std::to_string(number) + "</td>";
-        const size_t at = base->html.find(row);
+        const size_t at = base->html.find(row, table);
         ASSERT_NE(at, std::string::npos) << row;
         const size_t end = base->html.find("</tr>", at);
         const std::string cells = base->html.substr(at, end - at);
@@ -248,6 +253,82 @@ TEST_F(EconomyReportTest, ThePageShowsTheFiguresOfTheJson) {
     for (size_t at = base->html.find("<g><title>"); at != std::string::npos; at = base->html.find("<g><title>", at + 1))
         ++markers;
     EXPECT_EQ(markers, 2 * base->figures["milestones"].size());
+}
+
+// "m:ss" as the page writes a game time.
+std::string Clock(double _seconds) {
+    const long total = std::lround(std::max(0.0, _seconds));
+    char b[32];
+    std::snprintf(b, sizeof b, "%ld:%02ld", total / 60, total % 60);
+    return b;
+}
+
+// The pace of the purchases: the first and the last, each wait since the
+// purchase before it, the longest and the median; the page shows the same
+// figures and draws one bar per wait inside the chart's box.
+TEST_F(EconomyReportTest, ThePaceOfThePurchasesFollowsTheMilestones) {
+    const json& f = base->figures;
+    const json& p = f["pacing"];
+    ASSERT_TRUE(p.is_object()) << "no pacing in the figures";
+    const json& ms = f["milestones"];
+    ASSERT_GE(ms.size(), 3u) << "too few purchases in the run to judge its waits";
+    EXPECT_EQ(p["firstPurchase"], ms.front()["time"]);
+    EXPECT_EQ(p["lastPurchase"], ms.back()["time"]);
+    const json& waits = p["waits"];
+    ASSERT_EQ(waits.size(), ms.size() - 1);
+    std::vector<double> sorted;
+    double longest = 0.0;
+    std::string longestEnds;
+    for (size_t i = 0; i < waits.size(); ++i) {
+        EXPECT_EQ(waits[i]["what"], ms[i + 1]["what"]);
+        EXPECT_NEAR(waits[i]["seconds"].get<double>(), ms[i + 1]["time"].get<double>() - ms[i]["time"].get<double>(), 1e-9);
+        sorted.push_back(waits[i]["seconds"].get<double>());
+        if (sorted.back() > longest) {
+            longest = sorted.back();
+            longestEnds = waits[i]["what"].get<std::string>();
+        }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    const size_t mid = sorted.size() / 2;
+    const double median = sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2.0;
+    EXPECT_NEAR(p["longestWait"].get<double>(), longest, 1e-9);
+    EXPECT_EQ(p["longestWaitEnds"], longestEnds);
+    EXPECT_NEAR(p["medianWait"].get<double>(), median, 1e-9);
+    // A run of 200 s ends before the income is judged.
+    EXPECT_EQ(p["incomeJudgedFrom"].get<double>(), 300.0);
+    EXPECT_EQ(p["longestIncomeFall"].get<double>(), 0.0);
+
+    auto card = [&](const std::string& _id) {
+        const std::string open = "id=\"" + _id + "\">";
+        const size_t at = base->html.find(open);
+        if (at == std::string::npos) return std::string("(missing)");
+        return base->html.substr(at + open.size(), base->html.find('<', at) - at - open.size());
+    };
+    EXPECT_EQ(card("firstPurchase"), Clock(ms.front()["time"].get<double>()));
+    EXPECT_EQ(card("lastPurchase"), Clock(ms.back()["time"].get<double>()));
+    EXPECT_EQ(card("longestWait"), Clock(longest));
+    EXPECT_EQ(card("medianWait"), Clock(median));
+    EXPECT_EQ(card("longestIncomeFall"), "0:00");
+    EXPECT_NE(base->html.find("The longest wait ends with " + longestEnds + "."), std::string::npos);
+
+    // One bar per wait, standing on the chart's floor inside its box, the
+    // longest wait the tallest; the median's line across the chart.
+    const std::regex bar("<g class=\"bar\"><title>([0-9]+)\\. [^<]*</title><rect fill=\"#[0-9a-f]+\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" "
+                         "width=\"5\" height=\"([-0-9.]+)\"/></g>");
+    std::vector<double> heights;
+    int row = 1;
+    for (std::sregex_iterator it(base->html.begin(), base->html.end(), bar), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        EXPECT_EQ(std::stoi(m[1].str()), ++row) << "each bar is numbered as the milestone that ends its wait";
+        const double x = std::stod(m[2].str()), y = std::stod(m[3].str()), height = std::stod(m[4].str());
+        EXPECT_TRUE(x >= 0 && x <= 960 && y >= 0 && height >= 0) << m.str();
+        EXPECT_NEAR(y + height, 324.0, 0.11) << "a bar stands on the chart's floor";
+        heights.push_back(height);
+    }
+    ASSERT_EQ(heights.size(), waits.size());
+    const size_t tallest = size_t(std::max_element(heights.begin(), heights.end()) - heights.begin());
+    EXPECT_NEAR(waits[tallest]["seconds"].get<double>(), longest, 1.0) << "the tallest bar is the longest wait";
+    EXPECT_NE(base->html.find("<line id=\"bars-level\""), std::string::npos);
 }
 
 TEST_F(EconomyReportTest, ThePageNeedsNothingFromOutside) {
