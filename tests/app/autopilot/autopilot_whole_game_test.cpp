@@ -11,6 +11,7 @@
 #include "game/core/farm_tally.h"
 #include "game/reporting/economy_watch.h"
 #include "game/reporting/invariant_watch.h"
+#include "game/reporting/purchase_pacing.h"
 #include "game/reporting/purchase_checklist.h"
 #include "game/ui/farm_ending.h"
 #include "platform/services/counting_sound.h"
@@ -24,22 +25,31 @@
 namespace orchard::test {
 namespace {
 
-// Game time, seconds, within which the whole game must be bought. The scene's
-// prices add up to 45 200 coins (build zones 12 550, machine levels 24 400,
-// panels 8 250). Four stalls whose visitors come one every 5 s and pay 25
-// coins take in at most 1 200 coins a minute, and only once every stall
-// stands, so no play buys everything in under 40 minutes; the autopilot takes
-// about an hour. Ninety minutes leaves room for slower seeds, while a
-// purchase that is never made, or a machine whose products never reach a
-// stall, still runs into the bound.
+// How far the run goes at most, game seconds. The farm's prices add up to
+// 25 350 coins (build zones 8 900, machine levels 8 200, panels 8 250); four stalls
+// whose visitors come one every 5 s and pay 25 coins take in at most 1 200
+// coins a minute, and only once every stall stands. Ninety minutes leaves
+// room past the 75-minute goal, so that a slow run is reported with its
+// figures, while a purchase that is never made still runs into the bound.
 constexpr double kWholeGameSeconds = 90.0 * 60.0;
-// The ice-cream machine (600) comes after everything cheaper, some 5 900 coins
-// of zones and panel purchases, earned by one or two smoothie stalls at most
-// 300 coins a minute each: not before about the 11th minute; 20 leaves room.
+// The pacing goals. The first purchase, the raspberry plot at 200, within a
+// minute; never more than four minutes from one purchase to the next (the
+// dearest, 2 800, take the autopilot about three and a half at some 900 coins
+// a minute); everything bought between 45 and 75 minutes (it takes about 48);
+// and from the fifth minute on, never more than two whole minutes in a row
+// that each earn less than the minute before.
+constexpr double kFirstPurchaseSeconds = 60.0;
+constexpr double kLongestWaitSeconds = 4.0 * 60.0;
+constexpr double kEverythingBoughtFrom = 45.0 * 60.0;
+constexpr double kEverythingBoughtBy = 75.0 * 60.0;
+constexpr double kLongestIncomeFallSeconds = 2.0 * 60.0;
+// The ice-cream machine (500) comes after the raspberry plot and the seven
+// 250 panel purchases, some 2 450 coins earned by the one smoothie stall at
+// 300 coins a minute: about the 8th minute; 20 leaves room.
 constexpr double kIcecreamMachineSeconds = 20.0 * 60.0;
-// Every building, the plum plot at 7 000 last, once the four stalls stand:
-// the autopilot needs about half an hour; 45 minutes is the bound.
-constexpr double kEveryBuildingSeconds = 45.0 * 60.0;
+// Every building, the plum plot at 2 800 last, before the two machines' last
+// levels: the autopilot needs about 42 minutes; 60 is the bound.
+constexpr double kEveryBuildingSeconds = 60.0 * 60.0;
 
 std::string Lines(const std::vector<std::string>& _lines) {
     std::string out;
@@ -94,6 +104,29 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
         if (m.what == "built IcecreamMachineZone") icecreamMachine = m.time;
         if (m.kind == "building") lastBuilding = m.time;
     }
+    // The pace of the purchases: the first within a minute, never more than
+    // four minutes between two, everything bought between 45 and 75 minutes,
+    // and from the fifth minute on the income per minute never falls for more
+    // than two minutes in a row.
+    {
+        std::vector<double> bought, times;
+        for (const EconomyWatch::Milestone& m : watch.Purchases()) bought.push_back(m.time);
+        for (const EconomyWatch::Sample& s : watch.Samples()) times.push_back(s.time);
+        const PurchasePacing pacing(bought, times, watch.IncomePerMinute());
+        std::printf("first purchase %.1f s, longest wait %.1f s, median wait %.1f s, last purchase %.1f s, "
+                    "longest fall of the income %.1f s from %.1f s\n",
+                    pacing.FirstPurchase().value_or(-1.0), pacing.LongestWait(), pacing.MedianWait(),
+                    pacing.LastPurchase().value_or(-1.0), pacing.LongestIncomeFall(), pacing.LongestIncomeFallFrom());
+        ASSERT_TRUE(pacing.FirstPurchase() && pacing.LastPurchase()) << "nothing was bought";
+        EXPECT_LE(*pacing.FirstPurchase(), kFirstPurchaseSeconds) << watch.Report();
+        const int longest = pacing.LongestWaitEnds();
+        EXPECT_LE(pacing.LongestWait(), kLongestWaitSeconds)
+            << "the wait before " << (longest >= 0 ? watch.Purchases()[size_t(longest)].what : std::string("?")) << "\n"
+            << watch.Report();
+        EXPECT_GE(*pacing.LastPurchase(), kEverythingBoughtFrom) << watch.Report();
+        EXPECT_LE(*pacing.LastPurchase(), kEverythingBoughtBy) << watch.Report();
+        EXPECT_LE(pacing.LongestIncomeFall(), kLongestIncomeFallSeconds) << "from " << pacing.LongestIncomeFallFrom() << " s";
+    }
     // It drove the whole game without ever standing in a building, a stall or a tree.
     EXPECT_LE(deepestSolid, 0.01) << "inside " << deepestSolidName << " at " << deepestSolidAt << " s";
     EXPECT_GE(icecreamMachine, 0.0) << "the ice-cream machine was never built";
@@ -117,7 +150,8 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     EXPECT_GT(loss.Cut(), 0);
     EXPECT_LE(100 * int64_t(loss.Lost()), int64_t(loss.Cut())) << watch.Report();
     // Both machines fed the stalls: the ice-cream machine stands from about
-    // the 12th minute on and a healthy game makes several hundred ice creams.
+    // the 8th minute, its first stall from about the 29th, and a healthy game
+    // makes a few hundred ice creams by the time everything is bought.
     EXPECT_GE(watch.SmoothiesMade(), 300) << watch.Report();
     EXPECT_GE(watch.IcecreamsMade(), 200) << watch.Report();
 
@@ -139,13 +173,15 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
         ASSERT_TRUE(ending->card && ending->coinsText);
         EXPECT_TRUE(ending->card->Owner().ActiveInHierarchy());
         EXPECT_FLOAT_EQ(ending->card->alpha, 1.0f);
-        // The card's coins are the tally's when the farm was complete: at least the
-        // 45 200 that everything cost, at most what the wallet has taken in since.
+        // The card's coins are the tally's when the farm was complete: at least
+        // what everything cost, at most what the wallet has taken in since.
         std::string digits;
         for (char c : ending->coinsText->GetText())
             if (c != ',') digits += c;
         const long long shownCoins = std::atoll(digits.c_str());
-        EXPECT_GE(shownCoins, 45200) << ending->coinsText->GetText();
+        int64_t prices = 0;
+        for (const EconomyWatch::Milestone& m : watch.Purchases()) prices += m.price;
+        EXPECT_GE(shownCoins, prices) << ending->coinsText->GetText();
         EXPECT_LE(shownCoins, tally->coinsEarned) << ending->coinsText->GetText();
         std::printf("ending shown: %s played, %s coins earned\n", ending->timeText ? ending->timeText->GetText().c_str() : "?",
                     ending->coinsText->GetText().c_str());

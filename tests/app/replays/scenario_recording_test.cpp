@@ -114,13 +114,22 @@ TEST_F(ScenarioRecording, BuildAndUpgrade) {
 }
 
 TEST_F(ScenarioRecording, WorkerCarries) {
-    // The autopilot saves for a worker first; after the hire it plays on until products are coming out of
-    // a line while it has empty hands, out of reach of every line (3 units) and
-    // every stall (6.5); there it lets go, and only the worker can stock a shelf.
-    Record(kWorker, 900.0, [](Scene& _s, Autopilot&) {
+    // The autopilot saves for a worker first; after the hire it plays on, through
+    // the first building (the sounds of paying and building come from this
+    // timeline), until products are coming out of a line while it is out of
+    // reach of every line (3 units) and every stall (6.5); there it lets go,
+    // and only the worker can stock a shelf (with one stall for the first
+    // twenty minutes the player's stack is seldom empty; what it holds stays there).
+    // Some seconds after the building, once its rise and the nudge out of its zone are over.
+    double builtAt = -1.0;
+    Record(kWorker, 900.0, [&](Scene& _s, Autopilot&) {
         UpgradeHandler* h = _s.FindObjectOfType<UpgradeHandler>();
         const StickmanController& p = Player(_s);
-        if (!h || h->WorkerCount() == 0 || p.GetSmoothies() > 0) return false;
+        if (!h || h->WorkerCount() == 0) return false;
+        if (builtAt < 0.0)
+            for (BuildScript* z : _s.FindObjectsOfType<BuildScript>(true))
+                if (!dynamic_cast<UpgradeScript*>(z) && z->built) builtAt = _s.GetTime().time;
+        if (builtAt < 0.0 || _s.GetTime().time < builtAt + 5.0) return false;
         const Vec3 at = p.GetTransform().Position();
         bool producing = false;
         for (ProductionScript* line : _s.FindObjectsOfType<ProductionScript>()) {

@@ -283,7 +283,8 @@ TEST_F(ScenarioTest, AHiredWorkerStocksTheStallWhileThePlayerStandsStill) {
         const Snapshot& s = snapshots[i];
         ASSERT_FALSE(s.All("WorkerScript").empty()) << "no worker at " << s.Time();
         EXPECT_LT(Distance(PositionOf(s.Player()), still), 1e-4f) << "the player moved at " << s.Time();
-        EXPECT_TRUE(s.PlayerFields()["items"].empty()) << "the player carries products at " << s.Time();
+        // Whatever the player carries stays on its stack: it stands out of every stall's reach.
+        EXPECT_EQ(s.PlayerFields()["items"], snapshots.front().PlayerFields()["items"]) << "the player's stack changed at " << s.Time();
         for (auto [o, f] : s.All("WorkerScript")) carried = carried || !(*f)["items"].empty();
         size_t shelf = 0;
         for (auto [o, f] : s.All("StallScript")) shelf += (*f)["items"].size();

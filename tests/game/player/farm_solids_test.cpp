@@ -259,15 +259,22 @@ TEST_F(FarmSolidsTest, AStallBuiltOnTheStandingVehiclePushesItOutGently) {
     json scene = json::parse(ReadFile(farm), nullptr, false);
     ASSERT_FALSE(scene.is_discarded());
     const json* zone = nullptr;
+    json price;
     for (json& o : scene["objects"]) {
-        if (!o.contains("components")) continue;
-        for (json& c : o["components"]) {
-            if (o["name"] == "Player" && c["type"] == "StickmanController") c["coins"] = 250;
-            if (o["name"] == "SmoothieStallZone2" && c["type"] == "BuildScript") c["builds"][0]["position"] = {0.0, 0.0, 1.0};
-        }
-        if (o["name"] == "SmoothieStallZone2") zone = &o;
+        if (o["name"] != "SmoothieStallZone2" || !o.contains("components")) continue;
+        zone = &o;
+        for (json& c : o["components"])
+            if (c["type"] == "BuildScript") {
+                c["builds"][0]["position"] = {0.0, 0.0, 1.0};
+                price = c["maxCapacity"];
+            }
     }
     ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(price.is_number_integer());
+    for (json& o : scene["objects"])
+        if (o["name"] == "Player" && o.contains("components"))
+            for (json& c : o["components"])
+                if (c["type"] == "StickmanController") c["coins"] = price;
     for (json& o : scene["objects"])
         if (o["name"] == "Player") o["position"] = (*zone)["position"];
     std::ofstream(dir + "farm.json") << scene.dump();
