@@ -20,6 +20,7 @@
 #include "game/sales/coin_script.h"
 #include "game/sales/stall_script.h"
 #include "game/ui/farm_ending.h"
+#include "game/ui/pause_panel.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
@@ -152,9 +153,11 @@ void Guide::Update(float _dt) {
     TakeCounts(*player);
     Show(*player, _dt);
     // Visitors' bubbles are added under the same canvas as they come: the guide's
-    // pictures stay over them, and under the farm's ending card while that shows.
+    // pictures stay over them, and under the ending's card and the pause panel while they show.
+    const PausePanel* pause = PausePanel::Current();
+    const bool paused = pause && &pause->GetScene() == &GetScene() && pause->IsOpen();
     if (const CanvasGroup* b = banner.Get())
-        if (Transform* root = b->GetTransform().Parent(); root && !(ending && ending->CardShown()))
+        if (Transform* root = b->GetTransform().Parent(); root && !paused && !(ending && ending->CardShown()))
             root->SetAsLastSibling();
 }
 
@@ -291,7 +294,6 @@ void Guide::ChooseFeeding(StickmanController& _player, GameObject*& _object, flo
 void Guide::Choose(StickmanController& _player) {
     GuideTarget next;
     GameObject* object = nullptr;
-    Button* button = nullptr;
     text = StepLine(step);
     const Vec3 at = _player.GetTransform().Position();
     auto nearestStall = [&](auto&& _wanted) -> StallScript* {
@@ -387,7 +389,7 @@ void Guide::Choose(StickmanController& _player) {
     if (step == GuideStep::DONE) ChoosePurchase(_player);
     else {
         targetObject = object;
-        targetButton = button;
+        targetButton = nullptr;
         if (object) {
             next.shown = true;
             next.point = object->GetComponent<BuildScript>() || object->Tag() == names::STOCK ? TriggerMiddle(*object)

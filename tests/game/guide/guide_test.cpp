@@ -24,6 +24,7 @@
 #include "game/save/farm_restore.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/stall_script.h"
+#include "game/ui/pause_panel.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -214,21 +215,29 @@ TEST(GuideStepsTest, EachStepEndsOnItsOwnEventAndNoOther) {
     }
 }
 
-TEST(GuideStepsTest, SkipEndsTheOnboardingAndHidesItsButton) {
+// The pause panel's "Skip guide", pressed between frames as a touch does.
+TEST(GuideStepsTest, SkipGuideOnThePausePanelEndsTheOnboardingAndGoes) {
     Farm farm;
     ASSERT_TRUE(farm.run.Ok()) << farm.run.Errors();
     farm.guide->SetStep(GuideStep::FEED);
     farm.Frames(2);
     ASSERT_TRUE(farm.guide->Target().shown);
-    farm.guide->Skip();
+    GameObject* skip = farm.guide->skipButton.Get();
+    ASSERT_NE(skip, nullptr);
+    EXPECT_TRUE(skip->ActiveSelf());
+    PausePanel* pause = farm.scene.FindObjectOfType<PausePanel>();
+    ASSERT_NE(pause, nullptr);
+    pause->Open();
+    ASSERT_TRUE(skip->ActiveInHierarchy());
+    ASSERT_TRUE(skip->GetComponentsInChildren<Button>().front()->Press());
+    pause->Resume();
     farm.Frames(2);
     EXPECT_EQ(farm.guide->Step(), GuideStep::DONE);
-    EXPECT_TRUE(farm.guide->StepText().empty() || !farm.guide->banner->Owner().ActiveInHierarchy());
+    EXPECT_FALSE(farm.guide->banner->Owner().ActiveInHierarchy());
+    EXPECT_FALSE(farm.guide->dragHint->Owner().ActiveInHierarchy());
     // Nothing to pay with: nothing pointed at.
     EXPECT_FALSE(farm.guide->Target().shown);
-    if (GameObject* b = farm.guide->skipButton.Get()) {
-        EXPECT_FALSE(b->ActiveSelf());
-    }
+    EXPECT_FALSE(skip->ActiveSelf());
 }
 
 // A farm saved mid-onboarding resumes at its step; what the save brings back
