@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/physics/body_state.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/physics_helpers.h"
 #include "platform/physics/physics_tuning.h"
 #include "platform/physics/shape_state.h"
+#include "platform/physics/sweep_broadphase.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 
@@ -170,6 +172,7 @@ void PhysicsWorld::Impl::PutIn(State& _c) {
     btTransform pose = ToBt(_c.WorldPose());
     _c.object->setWorldTransform(pose);
     _c.object->setInterpolationWorldTransform(pose);
+    MakeRoom();
     world->addCollisionObject(_c.object.get(), 1, -1);
     if (!_c.body && !_c.trigger) {
         // Static ground needs no checks against sleeping bodies; those on it wake.
@@ -301,8 +304,38 @@ void PhysicsWorld::Impl::RebuildBody(Body& _b) {
     _b.forcePose = true;
 }
 
+void PhysicsWorld::Impl::MakeRoom() {
+    if (!sweeping) return;
+    // The sweep holds kMaxColliders proxies: one short of them, it is replaced.
+    auto& sweep = static_cast<physics::SweepBroadphase&>(*broadphase);
+    if (sweep.getNumHandles() + 1 < physics::kMaxColliders) return;
+    // Each object gets a proxy in the tree and keeps its place in the world's
+    // order; taking the objects out of the sweep one by one would cost the
+    // square of their number. The pairs' contact state is let go: the next
+    // step finds the same pairs in the tree.
+    btOverlappingPairCache* pairs = broadphase->getOverlappingPairCache();
+    btBroadphasePairArray& found = pairs->getOverlappingPairArray();
+    for (int i = 0; i < found.size(); ++i) pairs->cleanOverlappingPair(found[i], dispatcher.get());
+    auto tree = std::make_unique<btDbvtBroadphase>();
+    tree->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        btBroadphaseProxy* old = o->getBroadphaseHandle();
+        sweep.ReleaseRayProxy(old, dispatcher.get());
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        o->setBroadphaseHandle(tree->createProxy(lo, hi, o->getCollisionShape()->getShapeType(), o,
+                                                 old->m_collisionFilterGroup, old->m_collisionFilterMask, dispatcher.get()));
+    }
+    world->setBroadphase(tree.get());
+    broadphase = std::move(tree);  // the sweep goes, with its proxies and pairs
+    sweeping = false;
+}
+
 void PhysicsWorld::Impl::AddBody(Body& _b) {
     if (_b.inWorld || !_b.wanted) return;
+    MakeRoom();
     world->addRigidBody(_b.rb.get(), 1, -1);
     _b.ApplyGravity(gravity);
     _b.inWorld = true;

@@ -14,6 +14,7 @@
 #include "platform/physics/physics_helpers.h"
 #include "platform/physics/physics_tuning.h"
 #include "platform/physics/shape_state.h"
+#include "platform/physics/sweep_broadphase.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 
@@ -66,8 +67,8 @@ PhysicsWorld::Impl::Impl(Scene& _scene) : scene(&_scene) {
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     // Sweep and prune: a pile carried as one keeps its order along the axes,
     // so moving it costs little (a tree re-tests every pair of moved boxes).
-    broadphase = std::make_unique<btAxisSweep3>(ToBt(-physics::kWorldHalfSize), ToBt(physics::kWorldHalfSize),
-                                                physics::kMaxColliders);
+    broadphase = std::make_unique<physics::SweepBroadphase>(ToBt(-physics::kWorldHalfSize), ToBt(physics::kWorldHalfSize),
+                                                            physics::kMaxColliders);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = physics::MakeCarryingWorld(dispatcher.get(), broadphase.get(), solver.get(), configuration.get(), moved,
                                        hookSeconds);

@@ -135,6 +135,10 @@ private:
     } screwMemo;
     void ResolveAttachment(Collider::ShapeState& _c);
     bool ChainChanged(const Collider::ShapeState& _c) const;
+    // Before an object goes into the world: a full sweep (kMaxColliders) gives
+    // way to a tree, which has no limit; every object moves over in order.
+    void MakeRoom();
+    bool sweeping = true;  // the broadphase is still the sweep and prune
     void PutIn(Collider::ShapeState& _c);
     void TakeOut(Collider::ShapeState& _c);
     void UpdateColliderPose(Collider::ShapeState& _c);

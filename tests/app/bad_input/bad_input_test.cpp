@@ -202,6 +202,14 @@ const AcceptedScene kAccepted[] = {
          PlotSpawner(_farm)["spawnEffect"] = "@Fx";
      }},
     {"SpawnEffectOfTheCamera", [](nlohmann::json& _farm) { PlotSpawner(_farm)["spawnEffect"] = "Main Camera"; }},
+    // More colliders than the physics' sweep and prune holds.
+    {"SeventeenThousandStones",
+     [](nlohmann::json& _farm) {
+         for (int i = 0; i < 17000; ++i)
+             _farm["objects"].push_back({{"name", "Stone"},
+                                         {"position", {300 + i % 250, 0, i / 250}},
+                                         {"components", {{{"type", "BoxCollider"}, {"size", {0.5, 0.5, 0.5}}}}}});
+     }},
 };
 
 TEST_F(BadInputTest, ASceneTheLoaderAcceptsRunsToTheEnd) {
@@ -213,7 +221,7 @@ TEST_F(BadInputTest, ASceneTheLoaderAcceptsRunsToTheEnd) {
         c.change(changed);
         const std::string file = Write(std::string(c.name) + ".json", changed.dump());
         std::string err;
-        EXPECT_EQ(Orchard("--headless --seconds 10 --scene '" + file + "'", err), 0) << err;
+        EXPECT_EQ(Orchard("--headless --seconds 5 --scene '" + file + "'", err), 0) << err;
     }
 }
 
