@@ -147,5 +147,15 @@ TEST_F(ScenarioRecording, WorkerCarries) {
     }, "SpawnWorker");
 }
 
+TEST_F(ScenarioRecording, MachineLevel) {
+    // The autopilot plays, cheapest purchase first, until a machine's first
+    // level is bought and the machine has bounced to its new size.
+    Record(kMachineLevel, 2400.0, [](Scene& _s, Autopilot&) {
+        for (UpgradeScript* zone : _s.FindObjectsOfType<UpgradeScript>(true))
+            if (zone->level > 0 && !zone->building) return true;
+        return false;
+    });
+}
+
 }  // namespace
 }  // namespace orchard::test

@@ -149,7 +149,7 @@ std::vector<Row> Rows() {
         {"build_done", &kWorker, [](Scene& _s) {
              return -Sum<BuildScript>(_s, [](BuildScript& _b) { return int64_t(typeid(_b) == typeid(BuildScript)); });
          }},
-        {"machine_upgrade", &kWorker, [](Scene& _s) { return Sum<UpgradeScript>(_s, [](UpgradeScript& _u) { return int64_t(_u.level); }); }},
+        {"machine_upgrade", &kMachineLevel, [](Scene& _s) { return Sum<UpgradeScript>(_s, [](UpgradeScript& _u) { return int64_t(_u.level); }); }},
         {"purchase", &kWorker, [](Scene& _s) { return UpgradeHandler::Instance(_s).CoinsTaken(); }},
         {"notice", &kWorker, [shown, alpha](Scene& _s) mutable {
              Text* label = UIHandler::Instance(_s).label.Get();
@@ -234,7 +234,7 @@ TEST(SoundEvents, EachEventIsHeardWithinAFrame) {
     ASSERT_TRUE(lib.has_value());
     SoundBank bank(*lib);
     std::vector<Row> rows = Rows();
-    for (const Scenario* scenario : {&kToCoins, &kWorker}) {
+    for (const Scenario* scenario : {&kToCoins, &kWorker, &kMachineLevel}) {
         std::vector<Row> these;
         for (const Row& r : rows)
             if (r.scenario == scenario) these.push_back(r);
