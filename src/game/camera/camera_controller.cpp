@@ -15,9 +15,9 @@ void CameraController::Fields(FieldVisitor& _v) {
     _v.Data("settings", settings);
     _v.Data("upgrade", upgrade);
     _v.Data("player", player);
-    _v.Data("cameraOffset", cameraOffset);
-    _v.Data("cameraCatchUpDistance", cameraCatchUpDistance, AtLeast(0));
-    _v.Data("cameraSpeed", cameraSpeed, AtLeast(0));
+    _v.Data("cameraOffset", cameraOffset, Between(-1000, 1000));
+    _v.Data("cameraCatchUpDistance", cameraCatchUpDistance, Between(0, 1e6));
+    _v.Data("cameraSpeed", cameraSpeed, Between(0, 1000));
     _v.State("cameraDestination", cameraDestination);
 }
 

@@ -25,9 +25,9 @@ void UpgradeScript::Fields(FieldVisitor& _v) {
     _v.Data("blender", blender);
     _v.State("building", building);
     _v.Data("capacities", capacities, AtLeast(1));
-    _v.Data("level", level, AtLeast(0));
-    _v.Data("minLevel", minLevel, AtLeast(0));
-    _v.Data("maxLevel", maxLevel, AtLeast(0));
+    _v.Data("level", level, Between(0, 1000));
+    _v.Data("minLevel", minLevel, Between(0, 1000));
+    _v.Data("maxLevel", maxLevel, Between(0, 1000));
 }
 
 void UpgradeScript::OnStart() {

@@ -8,10 +8,11 @@
 namespace orchard {
 
 void FruitSpawner::Fields(FieldVisitor& _v) {
-    _v.Data("farmLevel", farmLevel, AtLeast(0));
-    _v.Data("maxCount", maxCount, AtLeast(1));
-    _v.Data("spawnTimer", spawnTimer);
-    _v.Data("maxTimer", maxTimer);
+    // The spawn interval 90 - 15 x level (sixtieths of a second) stays above 0.
+    _v.Data("farmLevel", farmLevel, Between(0, 5));
+    _v.Data("maxCount", maxCount, Between(1, 1000));
+    _v.Data("spawnTimer", spawnTimer, Between(0, 1e6));
+    _v.Data("maxTimer", maxTimer, Between(1, 1e6));  // sixtieths of a second: a fruit a frame at most
     _v.Data("spawnEffect", spawnEffect);
     _v.Data("fruits", fruits, NotEmpty());
     _v.State("currentFruits", currentFruits);

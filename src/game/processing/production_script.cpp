@@ -11,8 +11,8 @@ namespace orchard {
 
 void ProductionScript::Fields(FieldVisitor& _v) {
     _v.Data("icecream", icecream);
-    _v.Data("targetCount", targetCount);
-    _v.Data("spawnTimer", spawnTimer);
+    _v.Data("targetCount", targetCount, Between(0, 1000));
+    _v.Data("spawnTimer", spawnTimer, Between(0, 1e6));
     _v.Data("lineSize", lineSize, Between(1, 1000));
     _v.Data("maxAmount", maxAmount, Between(1, 1000));
     _v.Data("startX", startX, Between(-1000, 1000));

@@ -28,12 +28,12 @@ constexpr float kQueueSlack = 2.5f;
 }  // namespace
 
 void WorkerScript::Fields(FieldVisitor& _v) {
-    _v.Data("capacity", capacity, AtLeast(1));
+    _v.Data("capacity", capacity, Between(1, 1000));
     _v.State("state", state);
     _v.State("workTimer", workTimer);
-    _v.Data("maxWorkTimer", maxWorkTimer, AtLeast(0));
-    _v.Data("offsetY", offsetY);
-    _v.Data("offsetZ", offsetZ);
+    _v.Data("maxWorkTimer", maxWorkTimer, Between(0, 1e6));
+    _v.Data("offsetY", offsetY, Between(-1000, 1000));
+    _v.Data("offsetZ", offsetZ, Between(-1000, 1000));
     _v.State("itemToPick", itemToPick);
     _v.State("stall", stall);
     _v.State("target", target);
