@@ -17,7 +17,7 @@ inline constexpr Scenario kHarvestBlend{"harvest_blend_carry", 2.0};  // harvest
 inline constexpr Scenario kToCoins{"harvest_to_coins", 2.0};       // from the first fruit to coins in the wallet
 inline constexpr Scenario kBuildUpgrade{"build_and_upgrade", 2.0}; // builds a zone, buys a vehicle upgrade on the panel
 inline constexpr Scenario kWorker{"worker_carries", 60.0};         // hires a worker who stocks the stall
-inline constexpr Scenario kMachineLevel{"machine_level", 2.0};     // plays until the blender's first level is bought
+inline constexpr Scenario kMachineLevel{"machine_level", 2.0};     // plays until a machine's first level is bought
 
 inline std::string ScenarioPath(const Scenario& _s) {
     const char* dir = std::getenv("ORCHARD_SOURCE_DIR");

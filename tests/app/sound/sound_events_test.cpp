@@ -37,6 +37,7 @@
 #include "platform/services/service_set.h"
 #include "platform/ui/text.h"
 #include "support/autopilot_session.h"
+#include "support/sanitizers.h"
 
 namespace orchard::test {
 namespace {
@@ -235,6 +236,10 @@ TEST(SoundEvents, EachEventIsHeardWithinAFrame) {
     SoundBank bank(*lib);
     std::vector<Row> rows = Rows();
     for (const Scenario* scenario : {&kToCoins, &kWorker, &kMachineLevel}) {
+#if defined(ORCHARD_UNDER_ASAN)
+        // Half an hour of play takes too long under the sanitizers; the Release suite hears it.
+        if (scenario == &kMachineLevel) continue;
+#endif
         std::vector<Row> these;
         for (const Row& r : rows)
             if (r.scenario == scenario) these.push_back(r);
