@@ -18,6 +18,7 @@
 #include "game/reporting/purchase_checklist.h"
 #include "platform/core/stop_signal.h"
 #include "platform/data/state_dump.h"
+#include "platform/scene/finite_check.h"
 
 namespace orchard {
 
@@ -86,7 +87,11 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     uint64_t frames = 0;
     bool bought = false;
     double checkedAt = 0.0;  // game time of the last look at what is left to buy
-    while (!bought && scene.GetTime().time + kSlack < _options.seconds && !StopSignal::Received()) {
+    // Every run looks for a placement gone to NaN or infinity once a game
+    // second (an autopilot run's invariants look every frame): the run stops there.
+    std::string nonFinite;
+    double finiteAt = 0.0;
+    while (!bought && nonFinite.empty() && scene.GetTime().time + kSlack < _options.seconds && !StopSignal::Received()) {
         session.Frame(_options.dt);
         audio.AfterFrame(scene);
         keeper.AfterFrame(scene);
@@ -95,6 +100,10 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
         if (_options.untilBought && scene.GetTime().time >= checkedAt + 1.0) {
             checkedAt = scene.GetTime().time;
             bought = LeftToBuy(scene).empty();
+        }
+        if (!invariants && scene.GetTime().time >= finiteAt + 1.0) {
+            finiteAt = scene.GetTime().time;
+            nonFinite = FirstNonFiniteTransform(scene);
         }
         if (economy) economy->Observe(scene);
         for (const std::string& p : session.TakeInputProblems()) _err << p << "\n";
@@ -163,6 +172,12 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
             for (const std::string& l : LeftToBuy(scene)) _err << "  " << l << "\n";
             status = std::max(status, 1);
         }
+    }
+    if (!invariants && nonFinite.empty()) nonFinite = FirstNonFiniteTransform(scene);
+    if (!nonFinite.empty()) {
+        std::snprintf(line, sizeof line, "%.2f s", scene.GetTime().time);
+        _err << "orchard: a placement is no longer a finite number at " << line << " of game time: " << nonFinite << "\n";
+        status = std::max(status, 1);
     }
     if (invariants && !invariants->Holds()) {
         PrintFailures(*invariants, _err);
