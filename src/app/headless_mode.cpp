@@ -91,7 +91,9 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
     // second (an autopilot run's invariants look every frame): the run stops there.
     std::string nonFinite;
     double finiteAt = 0.0;
-    while (!bought && nonFinite.empty() && scene.GetTime().time + kSlack < _options.seconds && !StopSignal::Received()) {
+    // A copy that found the scene full stops the run as well.
+    while (!bought && nonFinite.empty() && scene.RunawayCopy().empty() && scene.GetTime().time + kSlack < _options.seconds &&
+           !StopSignal::Received()) {
         session.Frame(_options.dt);
         audio.AfterFrame(scene);
         keeper.AfterFrame(scene);
@@ -174,6 +176,12 @@ int RunHeadless(const AppOptions& _options, std::ostream& _out, std::ostream& _e
         }
     }
     if (!invariants && nonFinite.empty()) nonFinite = FirstNonFiniteTransform(scene);
+    if (!scene.RunawayCopy().empty()) {
+        std::snprintf(line, sizeof line, "%.2f s", scene.GetTime().time);
+        _err << "orchard: " << session.SceneFile() << ": copies ran away (" << scene.RunawayCopy() << "): the scene reached "
+             << scene.Settings().maxObjects << " objects (settings.maxObjects) at " << line << " of game time; the run stops\n";
+        status = std::max(status, 1);
+    }
     if (!nonFinite.empty()) {
         std::snprintf(line, sizeof line, "%.2f s", scene.GetTime().time);
         _err << "orchard: a placement is no longer a finite number at " << line << " of game time: " << nonFinite << "\n";

@@ -129,6 +129,11 @@ struct WindowGame {
                         loop->SecondsRun() * 1000.0 / double(loop->FramesRun()),
                         loop->WorkSecondsRun() * 1000.0 / double(loop->FramesRun()), window->GlDescription().c_str());
         int status = 0;
+        if (!scene.RunawayCopy().empty()) {
+            std::fprintf(stderr, "orchard: %s: copies ran away (%s): the scene reached %d objects (settings.maxObjects); play stops\n",
+                         session.SceneFile().c_str(), scene.RunawayCopy().c_str(), scene.Settings().maxObjects);
+            status = 1;
+        }
         if (int signal = StopSignal::Received()) {
             std::fprintf(stderr, "orchard: stopped by %s at %.3f s of game time; what was played is written\n",
                          StopSignal::Name(signal), scene.GetTime().time);
@@ -275,7 +280,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
         if (report.frames > 1) loop.Run(uint64_t(report.frames - 1));
         report.Print();
     } else if (!DriveFrames([game] {
-                   bool go = !StopSignal::Received() && game->loop->Step();
+                   bool go = !StopSignal::Received() && game->loop->Step() && game->session.GetScene().RunawayCopy().empty();
                    game->SaveOnLeaving();
                    game->pause->AfterPass();
                    // A hidden page, a window without focus or the pause panel pauses the game, and its sound with it.

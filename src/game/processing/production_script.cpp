@@ -75,11 +75,11 @@ bool ProductionScript::PlaceAtOnce() {
                 items.end());
     if (static_cast<int32_t>(items.size()) >= maxAmount || !item) return false;
     GameObject& copy = Instantiate(item->Owner(), GetTransform().Position(), item->GetTransform().Rotation());
+    SmoothieScript* product = copy.IsAlive() ? copy.GetComponent<SmoothieScript>() : nullptr;
+    if (!product) return false;
     copy.GetTransform().SetLocalPosition(ItemPosition());
-    if (SmoothieScript* product = copy.GetComponent<SmoothieScript>()) {
-        items.push_back(Ref<SmoothieScript>(product));
-        product->SetParent(this);
-    }
+    items.push_back(Ref<SmoothieScript>(product));
+    product->SetParent(this);
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     // Starts a batch: the line makes up to _targetCount products at its pace.
     void Spawn(int32_t _targetCount);
     // A product of a resumed farm: laid at the first free slot at once, made by
-    // no batch. False when the line is full.
+    // no batch. False when the line is full or no copy was made (the scene is full).
     bool PlaceAtOnce();
     // The line makes no further product.
     void Stop();

@@ -62,6 +62,15 @@ const GameObject* ProductTemplate(Scene& _scene, ItemType _kind) {
     return nullptr;
 }
 
+// A copy of _source at _at, and its T; nullptr when the scene made none (it is full).
+template <class T>
+T* CopyOf(Scene& _scene, const GameObject& _source, const Vec3& _at) {
+    GameObject& copy = _scene.Instantiate(_source, _at, _source.GetTransform().Rotation());
+    return copy.IsAlive() ? copy.GetComponent<T>() : nullptr;
+}
+
+constexpr const char* kFull = "the scene holds too many objects to take the saved farm";
+
 bool Fail(std::string& _problem, std::string _what) {
     _problem = std::move(_what);
     return false;
@@ -121,11 +130,13 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
         const SavedWorker& w = _save.workers[i];
         WorkerScript* worker = hired[i].Get();
         if (!worker) return Fail(_problem, "a hired worker left the farm at once");
+        if (int32_t(w.carried.size()) > worker->GetCapacity()) return Fail(_problem, "a worker carries more than a worker can");
         for (ItemType kind : w.carried) {
             const GameObject* product = ProductTemplate(_scene, kind);
             if (!product) return Fail(_problem, "no line makes the products a worker carries");
-            GameObject& copy = _scene.Instantiate(*product, w.at, product->GetTransform().Rotation());
-            worker->AddItem(*copy.GetComponent<SmoothieScript>());
+            SmoothieScript* item = CopyOf<SmoothieScript>(_scene, *product, w.at);
+            if (!item) return Fail(_problem, kFull);
+            worker->AddItem(*item);
         }
     }
     NavmeshBaker::Instance(_scene).UpdateNavmesh();
@@ -144,8 +155,8 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
         for (ItemType kind : s.products) {
             const GameObject* product = ProductTemplate(_scene, kind);
             if (!product || !stall->HasSpace()) return Fail(_problem, "the stall " + Where(s.path, s.at) + " cannot take its products");
-            GameObject& copy = _scene.Instantiate(*product, stall->GetTransform().Position(), product->GetTransform().Rotation());
-            SmoothieScript* item = copy.GetComponent<SmoothieScript>();
+            SmoothieScript* item = CopyOf<SmoothieScript>(_scene, *product, stall->GetTransform().Position());
+            if (!item) return Fail(_problem, kFull);
             item->SetState(ItemState::PRODUCTION);
             stall->AddItem(*item);
         }
@@ -155,8 +166,9 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
     for (ItemType kind : _save.carried) {
         const GameObject* product = ProductTemplate(_scene, kind);
         if (!product) return Fail(_problem, "no line makes the products the player carries");
-        GameObject& copy = _scene.Instantiate(*product, pt.Position(), product->GetTransform().Rotation());
-        player.PickItem(*copy.GetComponent<SmoothieScript>());
+        SmoothieScript* item = CopyOf<SmoothieScript>(_scene, *product, pt.Position());
+        if (!item) return Fail(_problem, kFull);
+        player.PickItem(*item);
     }
     if (!_save.slices.empty()) {
         ContainerScript* box = player.container.Get();
@@ -165,8 +177,9 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
         for (const std::string& sprite : _save.slices) {
             const GameObject* slice = SliceTemplate(_scene, sprite);
             if (!slice) return Fail(_problem, "no fruit of the scene has slices with the picture \"" + sprite + "\"");
-            GameObject& copy = _scene.Instantiate(*slice, pt.Position(), slice->GetTransform().Rotation());
-            copy.GetComponent<SliceScript>()->ArriveAtOnce(*box);
+            SliceScript* copy = CopyOf<SliceScript>(_scene, *slice, pt.Position());
+            if (!copy) return Fail(_problem, kFull);
+            copy->ArriveAtOnce(*box);
         }
     }
 

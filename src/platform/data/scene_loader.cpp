@@ -154,7 +154,7 @@ private:
         // Layers first: the layer pairs name them.
         if (_s.contains("layers")) ReadLayers(_s["layers"], PointerAppend(_p, "layers"), _out);
         static const std::vector<std::string> kKeys{"name", "maxFrameTime", "fixedStep", "maxStepsPerFrame", "ease",
-                                                    "layers", "ignoredLayerPairs", "fontPath"};
+                                                    "layers", "ignoredLayerPairs", "fontPath", "maxObjects"};
         for (auto& [key, v] : _s.items()) {
             std::string p = PointerAppend(_p, key);
             std::string label = "settings." + key;
@@ -166,6 +166,8 @@ private:
                 ReadFloat(v, p, label, _out.fixedStep, 0.001, 1.0, "seconds from 0.001 to 1");
             } else if (key == "maxStepsPerFrame") {
                 ReadInt(v, p, label, _out.maxStepsPerFrame, 1, 1000);
+            } else if (key == "maxObjects") {
+                ReadInt(v, p, label, _out.maxObjects, 100, int64_t(kMaxObjects));
             } else if (key == "ease") {
                 int32_t e = static_cast<int32_t>(_out.defaultEase);
                 if (ReadEnum(v, p, label, detail::EnumInfoFor<Ease>::kInfo, e)) _out.defaultEase = static_cast<Ease>(e);

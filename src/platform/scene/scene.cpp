@@ -138,7 +138,29 @@ GameObject& Scene::CopyHierarchy(const GameObject& _source, GameObject* _parent,
     return copy;
 }
 
+GameObject* Scene::RefuseCopy(const GameObject& _source) {
+    if (objects.size() < size_t(std::max(settings.maxObjects, 1))) {
+        ++copiesMade[_source.Name()];
+        return nullptr;
+    }
+    if (runaway.empty()) {
+        std::vector<std::pair<uint64_t, std::string>> most;
+        for (const auto& [name, count] : copiesMade) most.emplace_back(count, name);
+        std::sort(most.begin(), most.end(), [](const auto& _a, const auto& _b) {
+            return _a.first != _b.first ? _a.first > _b.first : _a.second < _b.second;
+        });
+        for (size_t i = 0; i < most.size() && i < 3; ++i)
+            runaway += (i ? ", \"" : "\"") + most[i].second + "\" " + std::to_string(most[i].first) + " times";
+        if (runaway.empty()) runaway = "\"" + _source.Name() + "\"";
+    }
+    // Its callers may place it and look for its components: an empty object, removed at once.
+    GameObject& none = CreateObject(_source.Name());
+    Remove(none);
+    return &none;
+}
+
 GameObject& Scene::Instantiate(const GameObject& _source, GameObject* _parent) {
+    if (GameObject* none = RefuseCopy(_source)) return *none;
     ++creationDeferral;
     std::unordered_map<const Object*, Object*> map;
     GameObject& root = CopyHierarchy(_source, nullptr, map);
@@ -153,6 +175,7 @@ GameObject& Scene::Instantiate(const GameObject& _source, GameObject* _parent) {
 
 GameObject& Scene::Instantiate(const GameObject& _source, const Vec3& _position, const Quat& _rotation,
                                GameObject* _parent) {
+    if (GameObject* none = RefuseCopy(_source)) return *none;
     ++creationDeferral;
     std::unordered_map<const Object*, Object*> map;
     GameObject& root = CopyHierarchy(_source, nullptr, map);

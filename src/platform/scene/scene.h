@@ -47,6 +47,11 @@ public:
     GameObject& Instantiate(const GameObject& _source, const Vec3& _position, const Quat& _rotation,
                             GameObject* _parent = nullptr);
     GameObject& Instantiate(const GameObject& _source, GameObject* _parent = nullptr);
+    // A copy that would take the scene past settings.maxObjects live objects
+    // is not made (it comes back removed) and the scene notes what ran away:
+    // the sources copied most often by then, with their counts
+    // ("\"Fx\" 1200 times, \"Plot\" 600 times"); empty while it never was full.
+    const std::string& RunawayCopy() const { return runaway; }
 
     // Removal: the object, its children and their components test absent at once;
     // memory is reclaimed after the frame.
@@ -139,6 +144,10 @@ private:
     std::vector<std::unique_ptr<GameObject>> removedObjects;
     std::vector<std::unique_ptr<Component>> removedComponents;
     bool removalsPending = false;
+    std::string runaway;
+    std::unordered_map<std::string, uint64_t> copiesMade;  // by source name
+    // A copy that would take the scene past kMaxLiveObjects: a removed stand-in, and the note.
+    GameObject* RefuseCopy(const GameObject& _source);
 
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems;
     std::vector<SceneSystem*> systemOrder;

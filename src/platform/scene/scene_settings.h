@@ -18,6 +18,7 @@ struct SceneSettings {
     std::vector<std::string> layers{"Default"};  // physics layers by index
     std::vector<std::array<std::string, 2>> ignoredLayerPairs;  // layer pairs that never touch
     std::string fontPath;                 // screen text font; empty: the system's DejaVu Sans
+    int maxObjects = 200000;              // live objects at most: copies past it are not made
 };
 
 }  // namespace orchard

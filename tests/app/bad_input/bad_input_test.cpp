@@ -233,6 +233,27 @@ TEST_F(BadInputTest, ASceneTheLoaderAcceptsRunsToTheEnd) {
     }
 }
 
+// Two plots whose spawn effects copy each other multiply without end: the run
+// stops when the scene is full, naming what was copied most, and exits 1.
+TEST_F(BadInputTest, CopiesThatRunAwayStopTheRunWhenTheSceneIsFull) {
+    const char* source = std::getenv("ORCHARD_SOURCE_DIR");
+    nlohmann::json farm = nlohmann::json::parse(Read(std::string(source ? source : ".") + "/assets/scenes/farm.json"));
+    farm["settings"]["maxObjects"] = 3000;
+    nlohmann::json& plot = PlotSpawner(farm);
+    plot["spawnEffect"] = "@PlotA";
+    for (const char* name : {"PlotA", "PlotB"})
+        farm["templates"].push_back(
+            {{"name", name},
+             {"components", {{{"type", "FruitSpawner"}, {"fruits", plot["fruits"]}, {"maxTimer", 1},
+                              {"spawnEffect", std::string(name) == "PlotA" ? "@PlotB" : "@PlotA"}}}}});
+    const std::string file = Write("runaway.json", farm.dump());
+    std::string err;
+    EXPECT_EQ(Orchard("--headless --seconds 60 --scene '" + file + "'", err), 1);
+    EXPECT_NE(err.find(file + ": copies ran away ("), std::string::npos) << err;
+    EXPECT_NE(err.find("\"PlotA\""), std::string::npos) << err;
+    EXPECT_NE(err.find("the scene reached 3000 objects (settings.maxObjects)"), std::string::npos) << err;
+}
+
 TEST_F(BadInputTest, ABadSceneFileIsReportedByValidationAndStopsAHeadlessRun) {
     for (const BadFile& c : kScenes) {
         SCOPED_TRACE(c.name);
