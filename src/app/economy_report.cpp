@@ -76,52 +76,70 @@ struct Marker {
     std::string title;
 };
 
+// The frame of a chart as inline SVG, left open for its marks: the title,
+// the y grid with its labels, whole-minute ticks along x up to _tMax seconds,
+// both axis labels and the axes. Plot and Bars draw in it.
+struct ChartFrame {
+    static constexpr double width = 960, height = 370, left = 72, right = 24, top = 80, bottom = 46;
+    static constexpr double plotW = width - left - right, plotH = height - top - bottom;
+    double tMax = 1.0, yMax = 1.0;
+
+    double X(double _t) const { return left + plotW * std::min(_t, tMax) / tMax; }
+    double Y(double _v) const { return top + plotH * (1.0 - _v / yMax); }
+
+    // Sets yMax to a round value at or above _yMax; the chart so far.
+    std::string Open(const std::string& _title, const std::string& _xLabel, const std::string& _yLabel, double _tMax,
+                     double _yMax) {
+        tMax = std::max(1.0, _tMax);
+        const double yStep = NiceStep(std::max(1.0, _yMax), 5);
+        yMax = std::ceil(std::max(1.0, _yMax) / yStep) * yStep;
+        std::string svg;
+        svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 960 370\" class=\"plot\" font-family=\"system-ui, sans-serif\" role=\"img\" aria-label=\"" +
+               Escape(_title) + "\">\n";
+        svg += "<rect width=\"960\" height=\"370\" fill=\"#fff\"/>\n";
+        svg += "<text x=\"" + Fixed(left, 0) + "\" y=\"22\" font-size=\"15\" font-weight=\"600\" fill=\"#243\">" + Escape(_title) + "</text>\n";
+        // Grid and y labels.
+        for (double v = 0; v <= yMax + 1e-9; v += yStep) {
+            const std::string y = Fixed(Y(v), 1);
+            svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + y + "\" x2=\"" + Fixed(left + plotW, 1) + "\" y2=\"" + y +
+                   "\" stroke=\"#e8ebe3\"/>\n";
+            svg += "<text x=\"" + Fixed(left - 8, 1) + "\" y=\"" + Fixed(Y(v) + 4, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"end\">" +
+                   Fixed(v, yStep < 1 ? 1 : 0) + "</text>\n";
+        }
+        // Time ticks in whole minutes.
+        const double minutes = tMax / 60.0;
+        const double mStep = std::max(1.0, NiceStep(minutes, 10));
+        for (double m = 0; m * 60.0 <= tMax + 1e-9; m += mStep) {
+            const std::string x = Fixed(X(m * 60.0), 1);
+            svg += "<line x1=\"" + x + "\" y1=\"" + Fixed(top + plotH, 1) + "\" x2=\"" + x + "\" y2=\"" +
+                   Fixed(top + plotH + 5, 1) + "\" stroke=\"#889\"/>\n";
+            svg += "<text x=\"" + x + "\" y=\"" + Fixed(top + plotH + 20, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\">" + Fixed(m, 0) +
+                   "</text>\n";
+        }
+        svg += "<text x=\"" + Fixed(left + plotW / 2, 1) + "\" y=\"" + Fixed(height - 6, 1) +
+               "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\">" + Escape(_xLabel) + "</text>\n";
+        svg += "<text x=\"16\" y=\"" + Fixed(top + plotH / 2, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\" transform=\"rotate(-90 16 " +
+               Fixed(top + plotH / 2, 1) + ")\">" + Escape(_yLabel) + "</text>\n";
+        svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top + plotH, 1) + "\" x2=\"" + Fixed(left + plotW, 1) +
+               "\" y2=\"" + Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
+        svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top, 1) + "\" x2=\"" + Fixed(left, 1) + "\" y2=\"" +
+               Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
+        return svg;
+    }
+};
+
 // One line plot as inline SVG: time in minutes along x, _series up y, and
 // numbered vertical markers for the milestones.
 std::string Plot(const std::string& _title, const std::string& _yLabel, const std::vector<double>& _times,
                  const std::vector<Series>& _series, const std::vector<Marker>& _markers) {
-    const double width = 960, height = 370, left = 72, right = 24, top = 80, bottom = 46;
-    const double plotW = width - left - right, plotH = height - top - bottom;
-    const double tMax = std::max(1.0, _times.empty() ? 1.0 : _times.back());
     double yMax = 1.0;
     for (const Series& s : _series)
         for (double v : s.values) yMax = std::max(yMax, v);
-    const double yStep = NiceStep(yMax, 5);
-    yMax = std::ceil(yMax / yStep) * yStep;
-    auto X = [&](double _t) { return left + plotW * _t / tMax; };
-    auto Y = [&](double _v) { return top + plotH * (1.0 - _v / yMax); };
-
-    std::string svg;
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 960 370\" class=\"plot\" font-family=\"system-ui, sans-serif\" role=\"img\" aria-label=\"" +
-           Escape(_title) + "\">\n";
-    svg += "<rect width=\"960\" height=\"370\" fill=\"#fff\"/>\n";
-    svg += "<text x=\"" + Fixed(left, 0) + "\" y=\"22\" font-size=\"15\" font-weight=\"600\" fill=\"#243\">" + Escape(_title) + "</text>\n";
-    // Grid and y labels.
-    for (double v = 0; v <= yMax + 1e-9; v += yStep) {
-        const std::string y = Fixed(Y(v), 1);
-        svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + y + "\" x2=\"" + Fixed(left + plotW, 1) + "\" y2=\"" + y +
-               "\" stroke=\"#e8ebe3\"/>\n";
-        svg += "<text x=\"" + Fixed(left - 8, 1) + "\" y=\"" + Fixed(Y(v) + 4, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"end\">" +
-               Fixed(v, yStep < 1 ? 1 : 0) + "</text>\n";
-    }
-    // Time ticks in whole minutes.
-    const double minutes = tMax / 60.0;
-    const double mStep = std::max(1.0, NiceStep(minutes, 10));
-    for (double m = 0; m * 60.0 <= tMax + 1e-9; m += mStep) {
-        const std::string x = Fixed(X(m * 60.0), 1);
-        svg += "<line x1=\"" + x + "\" y1=\"" + Fixed(top + plotH, 1) + "\" x2=\"" + x + "\" y2=\"" +
-               Fixed(top + plotH + 5, 1) + "\" stroke=\"#889\"/>\n";
-        svg += "<text x=\"" + x + "\" y=\"" + Fixed(top + plotH + 20, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\">" + Fixed(m, 0) +
-               "</text>\n";
-    }
-    svg += "<text x=\"" + Fixed(left + plotW / 2, 1) + "\" y=\"" + Fixed(height - 6, 1) +
-           "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\">game time, minutes</text>\n";
-    svg += "<text x=\"16\" y=\"" + Fixed(top + plotH / 2, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\" transform=\"rotate(-90 16 " +
-           Fixed(top + plotH / 2, 1) + ")\">" + Escape(_yLabel) + "</text>\n";
-    svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top + plotH, 1) + "\" x2=\"" + Fixed(left + plotW, 1) +
-           "\" y2=\"" + Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
-    svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top, 1) + "\" x2=\"" + Fixed(left, 1) + "\" y2=\"" +
-           Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
+    ChartFrame f;
+    std::string svg = f.Open(_title, "game time, minutes", _yLabel, _times.empty() ? 1.0 : _times.back(), yMax);
+    const double left = f.left, top = f.top, plotW = f.plotW, plotH = f.plotH;
+    auto X = [&](double _t) { return f.X(_t); };
+    auto Y = [&](double _v) { return f.Y(_v); };
     // Milestones: a thin line each, numbered as in the table; each number goes
     // on the lowest of four rows where it clears the number before it.
     constexpr int kRows = 4;
@@ -170,45 +188,13 @@ struct Bar {
 // thin bar per entry up y, and a dashed level line (the median) with its label.
 std::string Bars(const std::string& _title, const std::string& _yLabel, double _tMax, const std::vector<Bar>& _bars,
                  double _level, const std::string& _levelLabel) {
-    const double width = 960, height = 370, left = 72, right = 24, top = 80, bottom = 46;
-    const double plotW = width - left - right, plotH = height - top - bottom;
-    const double tMax = std::max(1.0, _tMax);
     double yMax = std::max(1.0, _level);
     for (const Bar& b : _bars) yMax = std::max(yMax, b.value);
-    const double yStep = NiceStep(yMax, 5);
-    yMax = std::ceil(yMax / yStep) * yStep;
-    auto X = [&](double _t) { return left + plotW * std::min(_t, tMax) / tMax; };
-    auto Y = [&](double _v) { return top + plotH * (1.0 - _v / yMax); };
-
-    std::string svg;
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 960 370\" class=\"plot\" font-family=\"system-ui, sans-serif\" role=\"img\" aria-label=\"" +
-           Escape(_title) + "\">\n";
-    svg += "<rect width=\"960\" height=\"370\" fill=\"#fff\"/>\n";
-    svg += "<text x=\"" + Fixed(left, 0) + "\" y=\"22\" font-size=\"15\" font-weight=\"600\" fill=\"#243\">" + Escape(_title) + "</text>\n";
-    for (double v = 0; v <= yMax + 1e-9; v += yStep) {
-        const std::string y = Fixed(Y(v), 1);
-        svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + y + "\" x2=\"" + Fixed(left + plotW, 1) + "\" y2=\"" + y +
-               "\" stroke=\"#e8ebe3\"/>\n";
-        svg += "<text x=\"" + Fixed(left - 8, 1) + "\" y=\"" + Fixed(Y(v) + 4, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"end\">" +
-               Fixed(v, yStep < 1 ? 1 : 0) + "</text>\n";
-    }
-    const double minutes = tMax / 60.0;
-    const double mStep = std::max(1.0, NiceStep(minutes, 10));
-    for (double m = 0; m * 60.0 <= tMax + 1e-9; m += mStep) {
-        const std::string x = Fixed(X(m * 60.0), 1);
-        svg += "<line x1=\"" + x + "\" y1=\"" + Fixed(top + plotH, 1) + "\" x2=\"" + x + "\" y2=\"" +
-               Fixed(top + plotH + 5, 1) + "\" stroke=\"#889\"/>\n";
-        svg += "<text x=\"" + x + "\" y=\"" + Fixed(top + plotH + 20, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\">" + Fixed(m, 0) +
-               "</text>\n";
-    }
-    svg += "<text x=\"" + Fixed(left + plotW / 2, 1) + "\" y=\"" + Fixed(height - 6, 1) +
-           "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\">game time of the purchase that ends the wait, minutes</text>\n";
-    svg += "<text x=\"16\" y=\"" + Fixed(top + plotH / 2, 1) + "\" font-size=\"12\" fill=\"#556\" text-anchor=\"middle\" transform=\"rotate(-90 16 " +
-           Fixed(top + plotH / 2, 1) + ")\">" + Escape(_yLabel) + "</text>\n";
-    svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top + plotH, 1) + "\" x2=\"" + Fixed(left + plotW, 1) +
-           "\" y2=\"" + Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
-    svg += "<line x1=\"" + Fixed(left, 1) + "\" y1=\"" + Fixed(top, 1) + "\" x2=\"" + Fixed(left, 1) + "\" y2=\"" +
-           Fixed(top + plotH, 1) + "\" stroke=\"#889\"/>\n";
+    ChartFrame f;
+    std::string svg = f.Open(_title, "game time of the purchase that ends the wait, minutes", _yLabel, _tMax, yMax);
+    const double left = f.left, top = f.top, plotW = f.plotW, plotH = f.plotH;
+    auto X = [&](double _t) { return f.X(_t); };
+    auto Y = [&](double _v) { return f.Y(_v); };
     for (const Bar& b : _bars) {
         const double x = X(b.time), y = Y(b.value);
         svg += "<g class=\"bar\"><title>" + std::to_string(b.number) + ". " + Escape(b.title) + " at " + Clock(b.time) + ": waited " +
