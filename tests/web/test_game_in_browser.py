@@ -47,6 +47,7 @@ class GameTestCase(unittest.TestCase):
     chromium_flags = ()
     wait_for_game = True
     watch_network = False
+    device_pixels = DPR  # a test that only reads the game's state takes 1: frames come quicker
 
     @classmethod
     def setUpClass(cls):
@@ -56,7 +57,7 @@ class GameTestCase(unittest.TestCase):
         cls.browser.start()
         if cls.watch_network:
             cls.browser.send("Network.enable")
-        cls.browser.emulate_phone(*PORTRAIT, DPR)
+        cls.browser.emulate_phone(*PORTRAIT, cls.device_pixels)
         cls.browser.open()
         cls.game = GamePage(cls.browser)
         if cls.wait_for_game:

@@ -9,9 +9,7 @@ The site comes from ORCHARD_SITE_DIR (default build-web/site)."""
 import time
 import unittest
 
-from cdp_browser import Browser
-from game_page import GamePage
-from test_game_in_browser import PORTRAIT, require_site
+from test_game_in_browser import GameTestCase
 from test_sound_in_browser import SET_HIDDEN
 
 MENU = "MainUI/Pause/Menu"
@@ -22,17 +20,8 @@ def text_of(game, path):
     return next(c for c in game.object(path)["components"] if c["type"] == "Text")["fields"]["text"]
 
 
-class PauseInBrowserTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        require_site()
-        cls.browser = Browser()
-        cls.addClassCleanup(cls.browser.close)
-        cls.browser.start()
-        cls.browser.emulate_phone(*PORTRAIT, 1)
-        cls.browser.open()
-        cls.game = GamePage(cls.browser)
-        cls.game.wait_started()
+class PauseInBrowserTest(GameTestCase):
+    device_pixels = 1
 
     def press(self, path):
         """A finger down and up on the button at path, without waiting for a

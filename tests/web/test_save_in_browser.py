@@ -8,9 +8,8 @@ import json
 import unittest
 from pathlib import Path
 
-from cdp_browser import Browser
-from game_page import PLAYER, GamePage
-from test_game_in_browser import PORTRAIT, require_site
+from game_page import PLAYER
+from test_game_in_browser import GameTestCase
 from test_sound_in_browser import SET_HIDDEN
 
 KEY = "orchard-rush/save.json"
@@ -22,17 +21,8 @@ def component(game_object, type_name):
     return next(c["fields"] for c in game_object["components"] if c["type"] == type_name)
 
 
-class SaveInBrowserTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        require_site()
-        cls.browser = Browser()
-        cls.addClassCleanup(cls.browser.close)
-        cls.browser.start()
-        cls.browser.emulate_phone(*PORTRAIT, 1)
-        cls.browser.open()
-        cls.game = GamePage(cls.browser)
-        cls.game.wait_started()
+class SaveInBrowserTest(GameTestCase):
+    device_pixels = 1
 
     def visit_with(self, text):
         """The next visit, with text as the page's save. It is put in place as

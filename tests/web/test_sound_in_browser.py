@@ -6,9 +6,7 @@ The site comes from ORCHARD_SITE_DIR (default build-web/site)."""
 
 import unittest
 
-from cdp_browser import Browser
-from game_page import GamePage
-from test_game_in_browser import PORTRAIT, require_site
+from test_game_in_browser import PORTRAIT, GameTestCase
 
 # Keeps the loudest sample of each buffer that the page's audio output plays.
 WATCH_OUTPUT = """(() => {
@@ -34,17 +32,8 @@ SET_HIDDEN = """((hidden) => {
 })(%s)"""
 
 
-class SoundInBrowserTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        require_site()
-        cls.browser = Browser()
-        cls.addClassCleanup(cls.browser.close)
-        cls.browser.start()
-        cls.browser.emulate_phone(*PORTRAIT, 1)  # one device pixel a CSS pixel: frames come quicker
-        cls.browser.open()
-        cls.game = GamePage(cls.browser)
-        cls.game.wait_started()
+class SoundInBrowserTest(GameTestCase):
+    device_pixels = 1
 
     def loud_buffers_after(self, seconds):
         """How many of the buffers played in the next seconds had sound in them, and how many were played."""
