@@ -101,6 +101,28 @@ std::vector<std::string> HashLines(const std::string& _path) {
     return lines;
 }
 
+// Replays the --record file _record headless with _seed to the game time of
+// the window's last hash line, and checks every frame's hash against _live's.
+void ExpectReplayMatches(const std::vector<std::string>& _live, const std::string& _record, uint64_t _seed,
+                         const std::string& _replay, const std::string& _out) {
+    ASSERT_FALSE(_live.empty());
+    std::string lastTime;
+    {
+        std::istringstream line(_live.back());
+        std::string frame;
+        line >> frame >> lastTime;
+    }
+    const char* bin = std::getenv("ORCHARD_BIN");
+    const std::string command = std::string(bin ? bin : "build/bin/orchard") + " --headless --seed " + std::to_string(_seed) +
+                                " --seconds " + lastTime + " --input " + _record + " --hash-log " + _replay + " > " + _out + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<std::string> b = HashLines(_replay);
+    ASSERT_EQ(b.size(), _live.size());
+    size_t same = 0;
+    while (same < _live.size() && _live[same] == b[same]) ++same;
+    EXPECT_EQ(same, _live.size()) << "the replay parted from the window at\n  " << _live[same] << "\n  " << b[same];
+}
+
 TEST(WindowSessionTest, ATouchMouseAndKeySessionInAWindowReplaysHeadlessToTheSameState) {
     const std::string record = Temp("record.json"), live = Temp("live.txt"), replay = Temp("replay.txt");
     AppOptions o;
@@ -132,21 +154,7 @@ TEST(WindowSessionTest, ATouchMouseAndKeySessionInAWindowReplaysHeadlessToTheSam
     EXPECT_GT(durations.size(), 1u);
 
     // The replay runs to the game time that the window reached.
-    std::string lastTime;
-    {
-        std::istringstream last(a.back());
-        std::string frame;
-        last >> frame >> lastTime;
-    }
-    const char* bin = std::getenv("ORCHARD_BIN");
-    const std::string command = std::string(bin ? bin : "build/bin/orchard") + " --headless --seed 8 --seconds " + lastTime +
-                                " --input " + record + " --hash-log " + replay + " > " + Temp("out.txt") + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<std::string> b = HashLines(replay);
-    ASSERT_EQ(b.size(), a.size());
-    size_t same = 0;
-    while (same < a.size() && a[same] == b[same]) ++same;
-    EXPECT_EQ(same, a.size()) << "the replay parted from the window at\n  " << a[same] << "\n  " << b[same];
+    ExpectReplayMatches(a, record, 8, replay, Temp("out.txt"));
     EXPECT_NE(a[100].substr(a[100].rfind(' ')), a[250].substr(a[250].rfind(' '))) << "the game changed meanwhile";
 }
 
@@ -222,21 +230,7 @@ TEST(WindowSessionTest, APausedSessionPlaysNoFramesAndReplaysToTheSameState) {
 
     const std::vector<std::string> a = HashLines(live);
     ASSERT_EQ(a.size(), last + 1);
-    std::string lastTime;
-    {
-        std::istringstream line(a.back());
-        std::string frame;
-        line >> frame >> lastTime;
-    }
-    const char* bin = std::getenv("ORCHARD_BIN");
-    const std::string command = std::string(bin ? bin : "build/bin/orchard") + " --headless --seed 3 --seconds " + lastTime +
-                                " --input " + record + " --hash-log " + replay + " > " + Temp("pause-out.txt") + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<std::string> b = HashLines(replay);
-    ASSERT_EQ(b.size(), a.size());
-    size_t same = 0;
-    while (same < a.size() && a[same] == b[same]) ++same;
-    EXPECT_EQ(same, a.size()) << "the replay parted from the window at\n  " << a[same] << "\n  " << b[same];
+    ExpectReplayMatches(a, record, 3, replay, Temp("pause-out.txt"));
 }
 
 // An autopilot game in the window that breaks a rule of the economy (a cash
