@@ -5,6 +5,7 @@ Needs no web build."""
 import json
 import shutil
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -137,11 +138,17 @@ class RebuiltSiteTest(unittest.TestCase):
 
     def test_a_new_build_runs_whole_from_the_next_visit(self):
         builds = {1: make_site(self.folder, 1_000_000, 500_000, seed=1)}
+        built = time.time()
         self.browser.open()
         self.assertEqual(self.running(builds), 1)
         self.browser.wait_for("!!navigator.serviceWorker.controller", timeout=30, what="the service worker to take over")
         first_cache = self.settled()
 
+        # A rebuild within the second of the first build would keep its files'
+        # modification time, and the server would answer the service worker's
+        # update check "not modified": a real rebuild is never that quick.
+        while int(time.time()) <= int(built):
+            time.sleep(0.05)
         builds[2] = make_site(self.folder, 1_000_000, 500_000, seed=2)
         self.browser.reload()
         self.running(builds)  # either, as long as it is one
