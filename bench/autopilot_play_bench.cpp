@@ -10,10 +10,10 @@
 
 #include "app/app_options.h"
 #include "app/game_session.h"
-#include "game/reporting/economy_watch.h"
 #include "game/harvest/container_script.h"
 #include "game/harvest/slice_script.h"
 #include "game/processing/blender_script.h"
+#include "tooling/watch/economy_watch.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/reporting/economy_watch.h"
-#include "game/reporting/invariant_watch.h"
-#include "game/reporting/purchase_pacing.h"
 #include "platform/data/text_file.h"
+#include "tooling/watch/economy_watch.h"
+#include "tooling/watch/invariant_watch.h"
+#include "tooling/watch/purchase_pacing.h"
 
 namespace orchard {
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "game/autopilot/autopilot.h"
 #include "game/core/game_components.h"
 #include "game/player/stickman_controller.h"
 #include "game/save/farm_restore.h"
@@ -15,6 +14,8 @@
 #include "platform/services/service_set.h"
 #include "platform/ui/button.h"
 #include "platform/ui/screen_ui.h"
+#include "tooling/autopilot/autopilot.h"
+#include "tooling/tooling_components.h"
 
 namespace orchard {
 
@@ -22,6 +23,7 @@ void RegisterAllComponents() {
     static bool registered = [] {
         RegisterPlatformComponents(ComponentRegistry::Global());
         RegisterGameComponents(ComponentRegistry::Global());
+        RegisterToolingComponents(ComponentRegistry::Global());
         return true;
     }();
     (void)registered;

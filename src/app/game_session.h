@@ -7,10 +7,10 @@
 
 #include "app/app_options.h"
 #include "app/timeline_recorder.h"
-#include "game/reporting/invariant_watch.h"
 #include "platform/data/atomic_file.h"
 #include "platform/input/input_timeline.h"
 #include "platform/scene/scene.h"
+#include "tooling/watch/invariant_watch.h"
 
 namespace orchard {
 

@@ -14,11 +14,11 @@
 #include "app/game_audio.h"
 #include "app/game_session.h"
 #include "app/progress_line.h"
-#include "game/reporting/economy_watch.h"
-#include "game/reporting/purchase_checklist.h"
+#include "game/construction/purchase_checklist.h"
 #include "platform/core/stop_signal.h"
 #include "platform/data/state_dump.h"
 #include "platform/scene/finite_check.h"
+#include "tooling/watch/economy_watch.h"
 
 namespace orchard {
 

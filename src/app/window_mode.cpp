@@ -11,29 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "app/farm_keeper.h"
 #include "app/fault_list.h"
 #include "app/game_audio.h"
-#include "app/farm_keeper.h"
 #include "app/game_session.h"
 #include "app/page_bridge.h"
 #include "app/pause_wiring.h"
-#include "game/reporting/invariant_watch.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/ui_handler.h"
-#include "platform/render/frame_builder.h"
-#include "platform/render/gl_renderer.h"
-#include "platform/ui/canvas_draw_list.h"
-#include "platform/services/recording_haptics.h"
-#include "platform/services/device_haptics.h"
-#include "platform/services/service_set.h"
-#include "platform/ui/screen_ui.h"
 #include "platform/core/program_restart.h"
 #include "platform/core/side_task.h"
 #include "platform/core/stop_signal.h"
+#include "platform/render/frame_builder.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/services/device_haptics.h"
+#include "platform/services/recording_haptics.h"
+#include "platform/services/service_set.h"
+#include "platform/ui/canvas_draw_list.h"
+#include "platform/ui/screen_ui.h"
 #include "platform/window/frame_driver.h"
 #include "platform/window/page_leave.h"
 #include "platform/window/play_loop.h"
 #include "platform/window/window.h"
+#include "tooling/watch/invariant_watch.h"
 
 namespace orchard {
 namespace {

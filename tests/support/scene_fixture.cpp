@@ -5,6 +5,7 @@
 #include "game/core/game_components.h"
 #include "platform/platform_components.h"
 #include "platform/scene/component_registry.h"
+#include "tooling/tooling_components.h"
 
 namespace orchard::test {
 
@@ -12,6 +13,7 @@ SceneFixture::SceneFixture() {
     static bool registered = [] {
         RegisterPlatformComponents(ComponentRegistry::Global());
         RegisterGameComponents(ComponentRegistry::Global());
+        RegisterToolingComponents(ComponentRegistry::Global());
         return true;
     }();
     (void)registered;

@@ -13,7 +13,6 @@ void RegisterGameComponents(ComponentRegistry& _registry) {
     RegisterConstructionComponents(_registry);
     RegisterWorkerComponents(_registry);
     RegisterReportingComponents(_registry);
-    RegisterAutopilotComponents(_registry);
     RegisterGuideComponents(_registry);
 }
 

@@ -18,7 +18,6 @@ void RegisterSalesComponents(ComponentRegistry& _registry);
 void RegisterConstructionComponents(ComponentRegistry& _registry);
 void RegisterWorkerComponents(ComponentRegistry& _registry);
 void RegisterReportingComponents(ComponentRegistry& _registry);
-void RegisterAutopilotComponents(ComponentRegistry& _registry);
 void RegisterGuideComponents(ComponentRegistry& _registry);
 
 }  // namespace orchard

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <functional>
 
+#include "game/construction/purchase_checklist.h"
 #include "game/core/farm_tally.h"
 #include "game/player/stickman_controller.h"
-#include "game/reporting/purchase_checklist.h"
 #include "game/ui/ui_handler.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"

@@ -4,18 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "support/autopilot_session.h"
-#include "game/reporting/economy_watch.h"
-#include "game/autopilot/autopilot.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/player/stickman_controller.h"
 #include "game/processing/blender_script.h"
+#include "platform/data/builtin_scene.h"
+#include "platform/data/state_dump.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/data/builtin_scene.h"
-#include "platform/data/state_dump.h"
 #include "platform/ui/virtual_joystick.h"
+#include "support/autopilot_session.h"
+#include "tooling/autopilot/autopilot.h"
+#include "tooling/watch/economy_watch.h"
 
 namespace orchard::test {
 namespace {

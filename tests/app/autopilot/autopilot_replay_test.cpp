@@ -3,12 +3,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/autopilot_session.h"
-#include "game/autopilot/autopilot.h"
 #include "game/player/stickman_controller.h"
 #include "platform/data/builtin_scene.h"
 #include "platform/data/state_dump.h"
 #include "platform/input/input_timeline.h"
+#include "support/autopilot_session.h"
+#include "tooling/autopilot/autopilot.h"
 
 namespace orchard::test {
 namespace {

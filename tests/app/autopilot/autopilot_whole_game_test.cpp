@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/construction/purchase_checklist.h"
 #include "game/core/farm_tally.h"
-#include "game/reporting/economy_watch.h"
-#include "game/reporting/invariant_watch.h"
-#include "game/reporting/purchase_pacing.h"
-#include "game/reporting/purchase_checklist.h"
 #include "game/ui/farm_ending.h"
 #include "platform/services/counting_sound.h"
 #include "platform/services/service_set.h"
@@ -21,6 +18,9 @@
 #include "support/autopilot_session.h"
 #include "support/sanitizers.h"
 #include "support/solid_overlap.h"
+#include "tooling/watch/economy_watch.h"
+#include "tooling/watch/invariant_watch.h"
+#include "tooling/watch/purchase_pacing.h"
 
 namespace orchard::test {
 namespace {

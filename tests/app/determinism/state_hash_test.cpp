@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/autopilot/autopilot.h"
 #include "platform/data/state_hash.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene.h"
 #include "support/autopilot_session.h"
+#include "tooling/autopilot/autopilot.h"
 
 namespace orchard::test {
 namespace {

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include "support/autopilot_session.h"
-#include "game/autopilot/autopilot.h"
 #include "game/construction/build_script.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
@@ -19,6 +17,8 @@
 #include "game/sales/stall_script.h"
 #include "platform/ui/virtual_joystick.h"
 #include "scenarios.h"
+#include "support/autopilot_session.h"
+#include "tooling/autopilot/autopilot.h"
 
 namespace orchard::test {
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "game/autopilot/autopilot.h"
 #include "game/player/stickman_controller.h"
-#include "game/reporting/invariant_watch.h"
 #include "soak_sampler.h"
 #include "support/autopilot_session.h"
 #include "support/sanitizers.h"
+#include "tooling/autopilot/autopilot.h"
+#include "tooling/watch/invariant_watch.h"
 
 namespace orchard::test {
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <memory>
 
-#include "game/autopilot/autopilot.h"
 #include "game/construction/upgrade_handler.h"
-#include "game/reporting/invariant_watch.h"
 #include "platform/data/state_hash.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/rigidbody.h"
 #include "support/autopilot_session.h"
+#include "tooling/autopilot/autopilot.h"
+#include "tooling/watch/invariant_watch.h"
 #include "world_watch.h"
 
 namespace orchard::test {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/autopilot/drive_map.h"
-#include "game/autopilot/stick_mapping.h"
 #include "game/construction/build_script.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
@@ -20,10 +18,10 @@
 #include "game/processing/blender_script.h"
 #include "game/processing/production_script.h"
 #include "game/processing/smoothie_script.h"
-#include "game/save/farm_capture.h"
-#include "game/save/farm_restore.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/stall_script.h"
+#include "game/save/farm_capture.h"
+#include "game/save/farm_restore.h"
 #include "game/ui/pause_panel.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
@@ -31,6 +29,8 @@
 #include "platform/ui/text.h"
 #include "platform/ui/virtual_joystick.h"
 #include "support/autopilot_session.h"
+#include "tooling/autopilot/drive_map.h"
+#include "tooling/autopilot/stick_mapping.h"
 
 namespace orchard::test {
 namespace {

@@ -14,10 +14,10 @@
 #include "game/harvest/roller_script.h"
 #include "game/harvest/slice_script.h"
 #include "game/player/stickman_controller.h"
-#include "game/reporting/slice_loss_watch.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/virtual_joystick.h"
 #include "support/autopilot_session.h"
+#include "tooling/watch/slice_loss_watch.h"
 
 namespace orchard::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game/construction/build_script.h"
+#include "game/construction/purchase_checklist.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/core/farm_tally.h"
 #include "game/core/particles_script.h"
-#include "game/reporting/purchase_checklist.h"
 #include "game/ui/farm_ending.h"
 #include "game/ui/ui_handler.h"
 #include "game/workers/worker_script.h"

@@ -1,4 +1,4 @@
-#include "game/reporting/economy_watch.h"
+#include "tooling/watch/economy_watch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,11 +12,11 @@
 #include "game/processing/blender_script.h"
 #include "game/processing/production_script.h"
 #include "game/processing/smoothie_script.h"
-#include "game/reporting/invariant_watch.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/stall_script.h"
 #include "game/sales/visitor_script.h"
 #include "platform/scene/scene.h"
+#include "tooling/watch/invariant_watch.h"
 
 namespace orchard {
 

@@ -9,10 +9,10 @@
 
 #include "game/processing/production_script.h"
 #include "game/processing/smoothie_script.h"
-#include "game/reporting/invariant_watch.h"
 #include "game/sales/stall_script.h"
 #include "game/workers/worker_script.h"
 #include "support/scene_fixture.h"
+#include "tooling/watch/invariant_watch.h"
 
 namespace orchard::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/core/item_type.h"
-#include "game/reporting/spending_ledger.h"
 #include "platform/core/vec3.h"
 #include "platform/scene/ref.h"
+#include "tooling/watch/spending_ledger.h"
 
 namespace orchard {
 

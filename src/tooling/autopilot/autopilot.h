@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "game/autopilot/autopilot_goal.h"
-#include "game/autopilot/drive_map.h"
 #include "platform/core/vec2.h"
 #include "platform/core/vec3.h"
 #include "platform/scene/behaviour.h"
+#include "tooling/autopilot/autopilot_goal.h"
+#include "tooling/autopilot/drive_map.h"
 
 namespace orchard {
 

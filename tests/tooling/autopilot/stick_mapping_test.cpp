@@ -1,4 +1,4 @@
-#include "game/autopilot/stick_mapping.h"
+#include "tooling/autopilot/stick_mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/reporting/purchase_pacing.h"
+#include "tooling/watch/purchase_pacing.h"
 
 namespace orchard::test {
 namespace {

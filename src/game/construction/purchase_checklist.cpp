@@ -1,4 +1,4 @@
-#include "game/reporting/purchase_checklist.h"
+#include "game/construction/purchase_checklist.h"
 
 #include <cstdint>
 

@@ -1,11 +1,10 @@
-#include "game/autopilot/autopilot.h"
+#include "tooling/autopilot/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
-#include "game/autopilot/stick_mapping.h"
 #include "game/construction/build_script.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "platform/ui/virtual_joystick.h"
+#include "tooling/autopilot/stick_mapping.h"
 
 namespace orchard {
 

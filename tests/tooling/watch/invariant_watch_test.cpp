@@ -9,18 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/autopilot/autopilot.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/harvest/fruit_spawner.h"
 #include "game/harvest/item_script.h"
 #include "game/player/stickman_controller.h"
 #include "game/processing/production_script.h"
 #include "game/processing/smoothie_script.h"
-#include "game/reporting/invariant_watch.h"
 #include "game/sales/visitor_script.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/virtual_joystick.h"
 #include "support/autopilot_session.h"
+#include "tooling/autopilot/autopilot.h"
+#include "tooling/watch/invariant_watch.h"
 
 namespace orchard::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/autopilot/autopilot.h"
+#include "tooling/autopilot/autopilot.h"
 
 #include <gtest/gtest.h>
 

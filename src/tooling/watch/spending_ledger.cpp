@@ -1,4 +1,4 @@
-#include "game/reporting/spending_ledger.h"
+#include "tooling/watch/spending_ledger.h"
 
 #include <algorithm>
 

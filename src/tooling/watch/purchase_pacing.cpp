@@ -1,4 +1,4 @@
-#include "game/reporting/purchase_pacing.h"
+#include "tooling/watch/purchase_pacing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/reporting/slice_loss_watch.h"
+#include "tooling/watch/slice_loss_watch.h"
 
 #include <algorithm>
 

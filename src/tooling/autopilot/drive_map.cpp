@@ -1,4 +1,4 @@
-#include "game/autopilot/drive_map.h"
+#include "tooling/autopilot/drive_map.h"
 
 #include <algorithm>
 #include <cmath>

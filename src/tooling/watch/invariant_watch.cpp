@@ -1,4 +1,4 @@
-#include "game/reporting/invariant_watch.h"
+#include "tooling/watch/invariant_watch.h"
 
 #include <algorithm>
 #include <cmath>

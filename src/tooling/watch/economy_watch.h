@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "game/core/item_type.h"
-#include "game/reporting/slice_loss_watch.h"
-#include "game/reporting/spending_ledger.h"
 #include "platform/core/vec3.h"
 #include "platform/scene/ref.h"
+#include "tooling/watch/slice_loss_watch.h"
+#include "tooling/watch/spending_ledger.h"
 
 namespace orchard {
 
