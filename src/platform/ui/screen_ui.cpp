@@ -149,6 +149,10 @@ void ScreenUi::HandleInput(const InputEvent& _event) {
                 held[_event.pointer] = Ref<Button>(b);
                 return;
             }
+            if (l.BlocksPointer(p)) {
+                held[_event.pointer] = Ref<Button>();  // the pointer is spent on the card until it lifts
+                return;
+            }
             if (ActiveJoystick() && joystick.PointerDown(_event.pointer, p)) UpdateJoystick();
             return;
         }

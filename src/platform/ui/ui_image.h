@@ -15,10 +15,12 @@ public:
         _v.Data("sprite", sprite);
         _v.Data("color", color);
         _v.Data("cornerRadius", cornerRadius);
+        _v.Data("blocksPointer", blocksPointer);
     }
     std::string sprite;
     Color color = Color::White();
     float cornerRadius = 0.0f;  // canvas units, for plain panels
+    bool blocksPointer = false;  // a press on it neither presses what lies under it nor steers
 };
 
 }  // namespace orchard

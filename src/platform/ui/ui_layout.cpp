@@ -10,6 +10,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/fit_to_text.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_image.h"
 
 namespace orchard {
 
@@ -151,6 +152,16 @@ Button* UiLayout::HitButton(Vec2 _canvasPoint) const {
         if (Contains(static_cast<int>(i), _canvasPoint)) return b;
     }
     return nullptr;
+}
+
+bool UiLayout::BlocksPointer(Vec2 _canvasPoint) const {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const UiNode& n = nodes[i];
+        if (n.alpha <= 0.01f) continue;
+        const UiImage* image = n.object->GetComponent<UiImage>();
+        if (image && image->Enabled() && image->blocksPointer && Contains(static_cast<int>(i), _canvasPoint)) return true;
+    }
+    return false;
 }
 
 }  // namespace orchard

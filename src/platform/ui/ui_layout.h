@@ -54,6 +54,8 @@ public:
     // The topmost button under a main-canvas point that would take a touch:
     // active, enabled, interactable and visible (opacity above 1%).
     Button* HitButton(Vec2 _canvasPoint) const;
+    // True when a visible picture that blocks the pointer (a card over the farm) covers the point.
+    bool BlocksPointer(Vec2 _canvasPoint) const;
     // Whether a main-canvas point lies inside node _index's rectangle.
     bool Contains(int _index, Vec2 _canvasPoint) const;
 

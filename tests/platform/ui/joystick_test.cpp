@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/input/input_event.h"
+#include "platform/ui/button.h"
 #include "platform/ui/virtual_joystick.h"
 #include "ui_test_scene.h"
 
@@ -164,6 +165,35 @@ TEST_F(Joystick, ADirectionSetByCodeStaysUntilTheNextInput) {
     Send(InputEvent::KeyDown(Key::A));
     Send(InputEvent::KeyUp(Key::A));
     ExpectDirection({0, 0}, "input replaces it");
+}
+
+TEST_F(Joystick, ACardThatBlocksThePointerNeitherSteersNorPassesThePress) {
+    // A half-screen card with a button on it; the rest of the screen is free.
+    GameObject& card = Element("Card", nullptr, {1080, 960}, {0.5f, 1}, {0.5f, 1});
+    UiImage& cardImage = Picture(card);
+    cardImage.blocksPointer = true;
+    GameObject& keep = Element("Keep", &card, {300, 100}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    Picture(keep);
+    Button& button = keep.AddComponent<Button>();
+
+    Send(InputEvent::PointerDown({100, 300}, 1));
+    Send(InputEvent::PointerMove({250, 300}, 1));
+    ExpectDirection({0, 0}, "a drag that starts on the card");
+    Send(InputEvent::PointerUp({250, 300}, 1));
+
+    Send(InputEvent::PointerDown({540, 480}, 2));
+    EXPECT_TRUE(ui->IsHeld(button)) << "the button on the card still takes its press";
+    Send(InputEvent::PointerUp({540, 480}, 2));
+
+    Send(InputEvent::PointerDown({540, 1500}, 3));
+    Send(InputEvent::PointerMove({690, 1500}, 3));
+    ExpectDirection({1, 0}, "below the card the stick steers");
+    Send(InputEvent::PointerUp({690, 1500}, 3));
+
+    cardImage.blocksPointer = false;
+    Send(InputEvent::PointerDown({100, 300}, 4));
+    Send(InputEvent::PointerMove({250, 300}, 4));
+    ExpectDirection({1, 0}, "a card that does not block lets the drag steer");
 }
 
 TEST_F(Joystick, BaseAndKnobAreDrawnWhereTheFingerWentDown) {
