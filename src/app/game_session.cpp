@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "game/player/stickman_controller.h"
 #include "game/save/farm_restore.h"
 #include "platform/data/builtin_scene.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "platform/platform_components.h"
 #include "platform/scene/component_registry.h"
 #include "tooling/tooling_components.h"

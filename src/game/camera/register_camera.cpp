@@ -1,5 +1,5 @@
 #include "game/camera/camera_controller.h"
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "platform/scene/component_registry.h"
 
 namespace orchard {

@@ -1,7 +1,7 @@
 #include "game/construction/build_script.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "platform/scene/component_registry.h"
 
 namespace orchard {

@@ -1,8 +1,8 @@
-#include "game/core/game_components.h"
 #include "game/core/farm_tally.h"
 #include "game/core/navmesh_baker.h"
 #include "game/core/particles_script.h"
 #include "game/core/person_look.h"
+#include "game/game_components.h"
 #include "platform/scene/component_registry.h"
 
 namespace orchard {

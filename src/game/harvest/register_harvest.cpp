@@ -1,4 +1,4 @@
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "game/harvest/container_script.h"
 #include "game/harvest/fruit_spawner.h"
 #include "game/harvest/item_script.h"

@@ -1,4 +1,4 @@
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "game/processing/blender_script.h"
 #include "game/processing/icecream_machine_script.h"
 #include "game/processing/production_script.h"

@@ -1,4 +1,4 @@
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "game/reporting/integration_handler.h"
 #include "platform/scene/component_registry.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "game/sales/coin_script.h"
 #include "game/sales/stall_script.h"
 #include "game/sales/visitor_script.h"

@@ -1,4 +1,4 @@
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 #include "game/ui/counter_icon.h"
 #include "game/ui/farm_ending.h"
 #include "game/ui/panel_row.h"

@@ -1,4 +1,4 @@
-#include "game/core/game_components.h"
+#include "game/game_components.h"
 
 namespace orchard {
 
