@@ -233,7 +233,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_option("--sound-solo", _options.soloEffect, "Play only this sound effect (to hear or test it alone)")->type_name("NAME");
     app.add_option("--save", _options.savePath,
                    "Resume the farm saved in this file and keep it there (window runs keep one per scene in the "
-                   "player's data folder by default; headless runs only with --save; a --screenshot shows it and "
+                   "player's data folder by default; headless runs and replays only with --save; a --screenshot shows it and "
                    "leaves it as it was)")
         ->type_name("FILE");
     app.add_flag("--no-save", _options.noSave, "Play a window run from the scene's start without resuming or keeping a save");

@@ -37,7 +37,8 @@ void FarmKeeper::Configure(const AppOptions& _options) {
     path.clear();
     if (!_options.savePath.empty()) {
         path = _options.savePath;
-    } else if (_options.mode == RunMode::WINDOW && !_options.noSave) {
+    } else if (_options.mode == RunMode::WINDOW && !_options.noSave && _options.inputPath.empty()) {
+        // A replay plays the recording from the scene's start and never writes over the player's farm.
         const std::string folder = SaveStore::DefaultFolder();
         if (folder.empty()) {
             notice = "No folder to keep the farm in (HOME is not set): this farm will not be saved";

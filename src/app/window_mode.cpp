@@ -91,6 +91,7 @@ struct WindowGame {
     bool away = false;  // the window has lost its focus, the page is hidden
     bool restartAsked = false;  // "New farm": the program starts again on the fresh save
     bool finished = false;
+    int replayStatus = -1;  // a replay that reached "New farm" ended there with this status
 
     // After each pass of the loop: the farm is saved as the player leaves it
     // (on a phone the app may never be told more before it is closed).
@@ -114,8 +115,14 @@ struct WindowGame {
 
     // After the pass that asked for it: play ends as at a close, then the program starts again.
     void Restart() {
-        Finish();
+        const int status = Finish();
         std::fflush(nullptr);
+        if (!options.inputPath.empty()) {
+            // Started again, the program would play the same recording and press "New farm" again.
+            std::printf("orchard: the replay ends at \"New farm\"\n");
+            replayStatus = status;
+            return;
+        }
         if (std::string error; !ProgramRestart::Now(error)) std::fprintf(stderr, "orchard: %s\n", error.c_str());
     }
 
@@ -293,6 +300,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
                })) {
         return 0;  // the page's animation frames play the game from now on
     }
+    if (game->replayStatus >= 0) return game->replayStatus;
     // Here after a restart only when it failed.
     return game->finished ? 1 : game->Finish();
 }

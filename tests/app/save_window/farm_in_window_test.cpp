@@ -102,5 +102,26 @@ TEST_F(FarmInWindowTest, ANewFarmReplacesTheSaveWithTheScenesStartAndKeepsTheSet
         EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << e.path();
 }
 
+TEST_F(FarmInWindowTest, AReplayLeavesThePlayersFarmAloneAndEndsAtNewFarm) {
+    // The player's own farm, where a window run keeps it by default.
+    const std::string data = dir + "data/";
+    std::filesystem::create_directories(data + "orchard-rush");
+    const std::string own = data + "orchard-rush/save.json";
+    MakeSave();
+    std::filesystem::copy_file(save, own);
+    const std::string kept = ReadFile(own);
+    // A recording that opens the panel and confirms "New farm" (the panel holds the game's clock, so
+    // the three presses come at one game time): started again, it would press them again.
+    const std::string timeline = dir + "new_farm.json";
+    std::ofstream(timeline) << R"({"events": [
+        {"t": 0.2, "press": "MainUI/Pause/Gear"},
+        {"t": 0.2, "press": "MainUI/Pause/Menu/Settings/NewFarm"},
+        {"t": 0.2, "press": "MainUI/Pause/Menu/Confirm/Yes"}]})";
+    Outcome run = Run("--input " + timeline + " --window 270x480 --mute", "XDG_DATA_HOME=" + data + " timeout 60");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("the replay ends at \"New farm\""), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(own), kept) << "the replay wrote over the player's farm";
+}
+
 }  // namespace
 }  // namespace orchard::test
