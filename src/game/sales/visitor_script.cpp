@@ -79,6 +79,7 @@ void VisitorScript::Initialize(ItemType _type, StallScript& _stall) {
 
     if (GameObject* tpl = pictureTemplate.Get()) {
         GameObject& bubble = GetScene().Instantiate(*tpl, canvasRect.Get());  // keeps the template's local placement
+        bubble.GetTransform().SetAsFirstSibling();  // under the counters and panels of the screen
         itemPicture = bubble;
         const size_t index = static_cast<size_t>(type);
         if (GameObject* picture = bubble.Child(0); picture && index < imageSprites.size())
@@ -201,6 +202,7 @@ void VisitorScript::GotItem(SmoothieScript& _item) {
     if (!smile) {
         if (GameObject* tpl = smileTemplate.Get()) {
             GameObject& s = GetScene().Instantiate(*tpl, canvasRect.Get());
+            s.GetTransform().SetAsFirstSibling();
             smile = s;
             Transform& st = s.GetTransform();
             TweenService& tw = Tweens();

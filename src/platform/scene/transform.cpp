@@ -105,6 +105,14 @@ void Transform::SetAsLastSibling() {
     siblings.push_back(this);
 }
 
+void Transform::SetAsFirstSibling() {
+    if (!parent || parent->children.front() == this) return;
+    TouchStructure();
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    siblings.insert(siblings.begin(), this);
+}
+
 void Transform::SetParent(Transform* _parent, bool _keepWorld) {
     if (_parent == parent) return;
     // A removed object (a copy that removed itself at its creation, say) is

@@ -52,6 +52,8 @@ public:
     // Moves this to the end of its parent's children, keeping its local placement:
     // on a canvas it draws over its siblings. Nothing without a parent.
     void SetAsLastSibling();
+    // Moves this to the front of its parent's children: on a canvas it draws under its siblings.
+    void SetAsFirstSibling();
     size_t ChildCount() const { return children.size(); }
     Transform* Child(size_t _index) const { return _index < children.size() ? children[_index] : nullptr; }
     // A copy, so a walk over it may remove or re-parent the children it visits.

@@ -170,6 +170,12 @@ TEST_F(CanvasLayout, DrawsBackToFrontInHierarchyOrderAndCanvasesBySortingOrder) 
     ASSERT_EQ(list.quads.size(), 5u);
     const float moved[] = {0.3f, 0.1f, 0.2f, 0.25f, 0.4f};
     for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(list.quads[i].color.r, moved[i]) << "quad " << i;
+
+    // Moved back to the front, A and its children draw under B again.
+    a.GetTransform().SetAsFirstSibling();
+    list = Draw();
+    ASSERT_EQ(list.quads.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(list.quads[i].color.r, order[i]) << "quad " << i;
 }
 
 TEST_F(CanvasLayout, PicturesUseTheSpriteAndFallBackToPlainOrRoundedQuads) {
