@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/render/camera.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/light.h"
@@ -16,7 +17,6 @@
 #include "platform/render/sdf_painter.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/scene.h"
-#include "platform/ui/canvas_draw_list.h"
 #include "platform/window/window.h"
 #include "support/bench_display.h"
 

@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "platform/data/scene_loader.h"
-#include "platform/input/input_timeline.h"
+#include "platform/replay/input_timeline.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/app_options.h"
-#include "app/timeline_recorder.h"
 #include "platform/data/atomic_file.h"
-#include "platform/input/input_timeline.h"
+#include "platform/replay/input_timeline.h"
+#include "platform/replay/timeline_recorder.h"
 #include "platform/scene/scene.h"
 #include "tooling/watch/invariant_watch.h"
 

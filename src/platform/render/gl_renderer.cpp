@@ -7,11 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/canvas_draw_list.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/mesh_batcher.h"
 #include "platform/render/mesh_cache.h"
 #include "platform/render/quad_batcher.h"
-#include "platform/ui/canvas_draw_list.h"
 
 namespace orchard {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/render/null_renderer.h"
 
+#include "platform/render/canvas_draw_list.h"
 #include "platform/render/mesh_cache.h"
-#include "platform/ui/canvas_draw_list.h"
 
 namespace orchard {
 namespace {

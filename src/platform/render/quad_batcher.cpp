@@ -1,6 +1,6 @@
 #include "platform/render/quad_batcher.h"
 
-#include "platform/ui/canvas_draw_list.h"
+#include "platform/render/canvas_draw_list.h"
 
 namespace orchard {
 

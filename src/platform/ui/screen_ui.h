@@ -9,10 +9,10 @@
 
 #include "platform/core/vec2.h"
 #include "platform/input/input_event.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/render/occluder_set.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_system.h"
-#include "platform/ui/canvas_draw_list.h"
 #include "platform/ui/joystick_input.h"
 #include "platform/ui/label_declutter.h"
 #include "platform/ui/text_painter.h"

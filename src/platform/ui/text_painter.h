@@ -4,8 +4,8 @@
 
 #include "platform/core/color.h"
 #include "platform/core/vec2.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/ui/affine2.h"
-#include "platform/ui/canvas_draw_list.h"
 #include "platform/ui/text.h"
 
 namespace orchard {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/core/color.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/ui/affine2.h"
-#include "platform/ui/canvas_draw_list.h"
 
 namespace orchard {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ui/canvas_draw_list.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/ui/screen_ui.h"
 
 namespace orchard {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/core/vec2.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/render/image.h"
 #include "platform/render/render_frame.h"
-#include "platform/ui/canvas_draw_list.h"
 #include "platform/window/frame_overlay.h"
 
 namespace orchard {

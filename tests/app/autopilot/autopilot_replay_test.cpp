@@ -6,7 +6,7 @@
 #include "game/player/stickman_controller.h"
 #include "platform/data/builtin_scene.h"
 #include "platform/data/state_dump.h"
-#include "platform/input/input_timeline.h"
+#include "platform/replay/input_timeline.h"
 #include "support/autopilot_session.h"
 #include "tooling/autopilot/autopilot.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/window_mode.h"
-#include "platform/input/input_timeline.h"
+#include "platform/replay/input_timeline.h"
 
 namespace orchard::test {
 namespace {

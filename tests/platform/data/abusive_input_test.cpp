@@ -7,7 +7,7 @@
 
 #include "data_test_components.h"
 #include "platform/data/scene_loader.h"
-#include "platform/input/input_timeline.h"
+#include "platform/replay/input_timeline.h"
 
 namespace orchard::test {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/render/blend_shapes.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/light.h"
 #include "platform/render/material_library.h"
@@ -10,7 +11,6 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/ui/canvas_draw_list.h"
 #include "support/scene_fixture.h"
 
 namespace orchard::test {

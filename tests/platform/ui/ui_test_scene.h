@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/render/canvas_draw_list.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/canvas_draw_list.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen_ui.h"
 #include "platform/ui/ui_image.h"

@@ -6,12 +6,12 @@
 
 #include "gl_test_context.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/png_file.h"
 #include "platform/scene/component_registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/canvas_draw_list.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen_ui.h"
 #include "platform/ui/ui_image.h"

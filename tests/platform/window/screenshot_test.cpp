@@ -9,6 +9,7 @@
 #include "gl_test_context.h"
 #include "platform/render/blend_shapes.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas_draw_list.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/light.h"
 #include "platform/render/material_library.h"
@@ -18,7 +19,6 @@
 #include "platform/render/png_file.h"
 #include "platform/render/sprite_library.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/ui/canvas_draw_list.h"
 #include "platform/window/screenshot_runner.h"
 #include "support/scene_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "app/timeline_recorder.h"
+#include "platform/replay/timeline_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/input/input_timeline.h"
+#include "platform/replay/input_timeline.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/virtual_joystick.h"
 

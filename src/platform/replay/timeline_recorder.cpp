@@ -1,4 +1,4 @@
-#include "app/timeline_recorder.h"
+#include "platform/replay/timeline_recorder.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "platform/data/text_file.h"
 #include "platform/core/shortest_number.h"
+#include "platform/data/text_file.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/screen_ui.h"
 #include "platform/ui/virtual_joystick.h"

@@ -1,9 +1,11 @@
-#include "platform/input/input_timeline.h"
+#include "platform/replay/input_timeline.h"
 
 #include <gtest/gtest.h>
 
-#include "data_test_components.h"
 #include "platform/data/scene_loader.h"
+#include "platform/platform_components.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/screen_ui.h"
@@ -11,6 +13,25 @@
 
 namespace orchard::test {
 namespace {
+
+// A target for buttons: "PressCounter.Count" adds one.
+class PressCounter : public Behaviour {
+public:
+    void Fields(FieldVisitor& _v) override { _v.State("presses", presses); }
+    void Count() { ++presses; }
+    int32_t presses = 0;
+};
+
+void RegisterTimelineTestComponents() {
+    static bool done = [] {
+        ComponentRegistry& r = ComponentRegistry::Global();
+        RegisterPlatformComponents(r);
+        r.Add<PressCounter>("PressCounter");
+        r.AddOperation("PressCounter", "Count", &PressCounter::Count);
+        return true;
+    }();
+    (void)done;
+}
 
 struct TimelineFault {
     const char* name;
@@ -85,7 +106,7 @@ TEST(InputTimelineFramesTest, FramesAndTheScreenSizeReplayAsRecorded) {
 class InputTimelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterDataTestComponents();
+        RegisterTimelineTestComponents();
         SceneLoadResult r = LoadScene(R"({
   "objects": [
     { "name": "Player", "components": [ { "type": "PressCounter" } ] },

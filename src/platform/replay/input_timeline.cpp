@@ -1,4 +1,4 @@
-#include "platform/input/input_timeline.h"
+#include "platform/replay/input_timeline.h"
 
 #include <algorithm>
 #include <cmath>
