@@ -11,7 +11,9 @@
 #include "game/core/farm_tally.h"
 #include "game/core/scene_names.h"
 #include "game/guide/guide_purchase.h"
+#include "game/guide/guide_reach.h"
 #include "game/harvest/container_script.h"
+#include "game/harvest/fruit_spawner.h"
 #include "game/harvest/item_script.h"
 #include "game/player/stickman_controller.h"
 #include "game/processing/blender_script.h"
@@ -40,12 +42,12 @@ constexpr float kFadeRate = 4.0f;       // alpha per second of the place's pictu
 constexpr float kDragDeadZone = 0.2f;   // stick deflection that counts as a drag
 constexpr float kPi = 3.14159265f;
 constexpr float kHideNear = 1.0f;       // units beyond the reach within which the arrow hides
-// How near counts as there, units: over a fruit, in a zone or spot, at a product, by a stall, at a pile.
-constexpr float kFruitReach = 0.8f;
-constexpr float kZoneReach = 0.6f;
-constexpr float kProductReach = 1.5f;
-constexpr float kStallReach = 4.5f;
-constexpr float kCashReach = 2.0f;
+// How near counts as there (GuideNews uses the same).
+constexpr float kFruitReach = guide_reach::kFruit;
+constexpr float kZoneReach = guide_reach::kZone;
+constexpr float kProductReach = guide_reach::kProduct;
+constexpr float kStallReach = guide_reach::kStall;
+constexpr float kCashReach = guide_reach::kCash;
 
 constexpr std::string_view kPanelTags[] = {names::UPGRADE, names::WORKER_UPGRADE, names::FARM_UPGRADE};
 
@@ -111,6 +113,8 @@ void Guide::SetStep(GuideStep _step) {
     step = _step;
     lookNow = true;
     counted = false;
+    news.Forget();
+    newsShown = false;
 }
 
 void Guide::Skip() {
@@ -145,6 +149,7 @@ void Guide::Update(float _dt) {
         if (!Onboarding())
             if (GameObject* b = skipButton.Get()) b->SetActive(false);
     }
+    if (newsShown && NewsSeen(*player)) EndNews();
     sinceLook += _dt;
     if (lookNow || sinceLook >= kLookInterval || (targetObject.index != 0 && !targetObject)) {
         LookRound(*player);
@@ -174,6 +179,8 @@ void Guide::LookRound(StickmanController& _player) {
             if (spot->ActiveInHierarchy()) spots.push_back(Ref<GameObject>(*spot));
     handler = scene.FindObjectOfType<UpgradeHandler>();
     ending = scene.FindObjectOfType<FarmEnding>();
+    news.Look(scene.FindObjectsOfType<FruitSpawner>(), scene.FindObjectsOfType<BlenderScript>(),
+              scene.FindObjectsOfType<StallScript>());
     nearestFruit = nullptr;
     if (step == GuideStep::HARVEST || step == GuideStep::PICK_UP) {
         const Vec3 at = _player.GetTransform().Position();
@@ -386,8 +393,9 @@ void Guide::Choose(StickmanController& _player) {
             break;
         }
     }
-    if (step == GuideStep::DONE) ChoosePurchase(_player);
-    else {
+    if (step == GuideStep::DONE) {
+        if (!ChooseNews(_player)) ChoosePurchase(_player);
+    } else {
         targetObject = object;
         targetButton = nullptr;
         if (object) {
@@ -397,6 +405,60 @@ void Guide::Choose(StickmanController& _player) {
         }
         current = next;
     }
+}
+
+bool Guide::ChooseNews(StickmanController& _player) {
+    newsShown = false;
+    for (const GuideNews::Item* item = news.Ready(); item; item = news.Ready()) {
+        GuideNews::Place place;
+        if (!GuideNews::PlaceOf(*item, _player.GetTransform().Position(), place)) {
+            news.Done(*item);  // gone, or nothing to point at
+            continue;
+        }
+        newsItem = *item;
+        newsShown = true;
+        targetObject = place.object;
+        targetButton = nullptr;
+        current = GuideTarget();
+        current.shown = true;
+        current.point = place.object->Tag() == names::STOCK ? TriggerMiddle(*place.object) : place.object->GetTransform().Position();
+        current.reach = place.reach;
+        text = place.text;
+        return true;
+    }
+    return false;
+}
+
+bool Guide::NewsSeen(StickmanController& _player) const {
+    switch (newsItem.kind) {
+        case GuideNews::Kind::PLOT: {
+            const ContainerScript* c = _player.container.Get();
+            return c && c->SliceCount() > sliceCount;
+        }
+        case GuideNews::Kind::MACHINE: {
+            int32_t now = 0;
+            for (const Ref<BlenderScript>& m : machines)
+                if (m) now += m->SliceCount();
+            return now > machineSlices;
+        }
+        case GuideNews::Kind::LINE: return _player.GetSmoothies() > carried;
+        case GuideNews::Kind::STALL: return _player.GetSmoothies() < carried;
+        case GuideNews::Kind::CASH: {
+            const FarmTally* tally = FarmTally::In(GetScene());
+            return tally ? tally->coinsEarned > cashCoins : _player.GetDollars() > wallet;
+        }
+    }
+    return false;
+}
+
+void Guide::EndNews() {
+    news.Done(newsItem);
+    newsShown = false;
+    current = GuideTarget();
+    targetObject = nullptr;
+    targetButton = nullptr;
+    text.clear();
+    lookNow = true;
 }
 
 void Guide::ChoosePurchase(StickmanController& _player) {
@@ -437,11 +499,11 @@ void Guide::Show(StickmanController& _player, float _dt) {
         }
     }
     // A target's place follows a moving object (a product is picked, a fruit stays).
-    if (GameObject* o = targetObject.Get(); o && current.shown && step != GuideStep::DONE &&
+    if (GameObject* o = targetObject.Get(); o && current.shown && (step != GuideStep::DONE || newsShown) &&
                                              !o->GetComponent<BuildScript>() && o->Tag() != names::STOCK)
         current.point = o->GetTransform().Position();
     if (CanvasGroup* b = banner.Get()) {
-        const bool on = Onboarding() && step != GuideStep::DRAG && !text.empty();
+        const bool on = ((Onboarding() && step != GuideStep::DRAG) || newsShown) && !text.empty();
         b->Owner().SetActive(on);
         if (on)
             if (Text* t = bannerText.Get()) t->SetText(text);
@@ -457,8 +519,9 @@ void Guide::Show(StickmanController& _player, float _dt) {
     current.button = button ? button->Owner().Path() : std::string();
     ShowButton(button);
     const bool there = current.shown && Flat(_player.GetTransform().Position(), current.point) <= current.reach;
-    // After the onboarding a purchase's pointer goes once the player is there.
-    if (step == GuideStep::DONE && current.shown && (there || button)) {
+    // After the onboarding news and a purchase's pointer go once the player is there.
+    if (newsShown && there) EndNews();
+    else if (step == GuideStep::DONE && current.shown && (there || button)) {
         current.shown = button != nullptr;
         if (!button) {
             targetObject = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/guide/guide_news.h"
 #include "game/guide/guide_step.h"
 #include "platform/core/vec2.h"
 #include "platform/core/vec3.h"
@@ -39,9 +40,12 @@ struct GuideTarget {
 // screen's edge while it is not, a pulsing ring round the place) and ends on
 // the game event it asks for. After that it stays quiet until the wallet can
 // pay something, then points at the cheapest such purchase until the player
-// gets there. It only reads the game and shows: it draws no random numbers
-// and changes nothing the game plays with. The scene is looked at again once
-// a second, at once when the step changes or the pointed-at object goes.
+// gets there. Whatever is built later is shown once, before any purchase: a
+// new plot's fruit, a new machine's intake and then its first products, a
+// new stall and then its first cash (GuideNews). It only reads the game and
+// shows: it draws no random numbers and changes nothing the game plays with.
+// The scene is looked at again once a second, at once when the step changes
+// or the pointed-at object goes.
 class Guide : public Behaviour {
 public:
     void Fields(FieldVisitor& _v) override;
@@ -49,7 +53,8 @@ public:
     void Update(float _dt) override;
 
     GuideStep Step() const { return step; }
-    // The step of a resumed farm; the pictures follow at the next frame.
+    // The step of a resumed farm; the pictures follow at the next frame. What
+    // the farm holds at the next look counts as known, not as news.
     void SetStep(GuideStep _step);
     // The line naming the step ("Drive over the strawberries"); empty when none shows.
     const std::string& StepText() const { return text; }
@@ -92,6 +97,11 @@ private:
     void TakeCounts(StickmanController& _player);
     void Choose(StickmanController& _player);
     void ChoosePurchase(StickmanController& _player);
+    // The first piece of news that can be shown, pointed at; false when there is none.
+    bool ChooseNews(StickmanController& _player);
+    // Whether the shown news' own event happened since the last frame.
+    bool NewsSeen(StickmanController& _player) const;
+    void EndNews();
     // The loop's first steps again while the products wait for slices: the fruit, or the intake.
     void ChooseFeeding(StickmanController& _player, GameObject*& _object, float& _reach);
     // The nearest machine's "Stock" zone.
@@ -109,6 +119,9 @@ private:
     std::vector<Ref<BlenderScript>> machines;
     std::vector<Ref<BuildScript>> zones;
     std::vector<Ref<GameObject>> spots;
+    GuideNews news;
+    bool newsShown = false;          // the target is newsItem's place
+    GuideNews::Item newsItem;
     Ref<UpgradeHandler> handler;
     Ref<FarmEnding> ending;
     Ref<ItemScript> nearestFruit;

@@ -12,6 +12,7 @@
 #include "game/guide/guide.h"
 #include "game/guide/guide_purchase.h"
 #include "game/harvest/container_script.h"
+#include "game/harvest/fruit_spawner.h"
 #include "game/harvest/item_script.h"
 #include "game/harvest/slice_script.h"
 #include "game/player/stickman_controller.h"
@@ -29,8 +30,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/virtual_joystick.h"
 #include "support/autopilot_session.h"
-#include "tooling/autopilot/drive_map.h"
-#include "tooling/autopilot/stick_mapping.h"
+#include "tooling/guide_follower/guide_follower.h"
 
 namespace orchard::test {
 namespace {
@@ -47,69 +47,6 @@ struct Farm {
     void Frames(int _n) {
         for (int i = 0; i < _n; ++i) run.Session().Frame(1.0f / 60.0f);
     }
-};
-
-// A player who sees only what the guide shows: it drives towards the guide's
-// target round the buildings (as a thumb following the arrow or the edge
-// pointer does), stops once it is within the ring, and presses a panel button
-// only while the guide highlights it.
-class GuideFollower {
-public:
-    explicit GuideFollower(Scene& _scene) : scene(_scene) {}
-
-    void Act(const Guide& _guide, StickmanController& _player) {
-        VirtualJoystick& stick = *_player.joystick;
-        const double now = scene.GetTime().time;
-        const GuideTarget& t = _guide.Target();
-        if (_guide.Step() == GuideStep::DRAG) {
-            stick.SetDirection({0.0f, 0.6f});  // the drag the hand shows
-            return;
-        }
-        if (!t.button.empty()) {
-            stick.SetDirection({});
-            if (now - pressedAt > 0.6) {
-                if (GameObject* o = scene.FindByPath(t.button))
-                    if (Button* b = o->GetComponent<Button>()) b->Press();
-                pressedAt = now;
-            }
-            return;
-        }
-        const Vec3 at = _player.GetTransform().Position();
-        if (!t.shown || Flat(at, t.point) <= t.reach * 0.8f) {
-            stick.SetDirection({});
-            return;
-        }
-        if (mapAt < 0.0 || now - mapAt > 2.0) {
-            LayerMask ignored{0};
-            for (int layer : {_player.Owner().Layer(), scene.LayerIndex("Slice"), scene.LayerIndex("UI")})
-                if (layer >= 0) ignored.bits |= 1u << layer;
-            DriveMap::Settings settings;
-            settings.clearance = 1.8f;
-            map.Scan(scene, scene.LayerIndex(names::LOCATION_LAYER), ignored, settings);
-            mapAt = now;
-            plannedAt = -1.0;
-        }
-        if (plannedAt < 0.0 || now - plannedAt > 1.0 || Flat(goal, t.point) > 0.5f) {
-            goal = t.point;
-            if (!map.Ready() || !map.FindPath(at, goal, path)) path.assign(1, goal);
-            plannedAt = now;
-        }
-        while (path.size() > 1 && Flat(at, path.front()) < 0.8f) path.erase(path.begin());
-        const Vec3 to = path.front();
-        const float d = Flat(at, to);
-        if (d < 1e-3f) {
-            stick.SetDirection({});
-            return;
-        }
-        stick.SetDirection(autopilot::StickForWorld(Vec3{(to.x - at.x) / d, 0.0f, (to.z - at.z) / d}) * 0.999f);
-    }
-
-private:
-    Scene& scene;
-    DriveMap map;
-    std::vector<Vec3> path;
-    Vec3 goal;
-    double mapAt = -1.0, plannedAt = -1.0, pressedAt = -1.0;
 };
 
 TEST(GuideFollowerTest, FinishesTheOnboardingAndPaysForTheFirstBuildWithinThreeMinutes) {
@@ -137,6 +74,19 @@ TEST(GuideFollowerTest, FinishesTheOnboardingAndPaysForTheFirstBuildWithinThreeM
     for (BuildScript* zone : farm.scene.FindObjectsOfType<BuildScript>(true))
         if (!dynamic_cast<UpgradeScript*>(zone)) paid += zone->built ? zone->maxCapacity : zone->capacity;
     EXPECT_GT(paid, 0);
+    // It learnt the loop from the steps: one place of each, each near what it stands for.
+    ASSERT_EQ(follower.Fields().size(), 1u);
+    ASSERT_EQ(follower.Intakes().size(), 1u);
+    ASSERT_EQ(follower.Lines().size(), 1u);
+    ASSERT_EQ(follower.Stalls().size(), 1u);
+    ASSERT_EQ(follower.CashPiles().size(), 1u);
+    const StallScript* stall = farm.scene.FindObjectOfType<StallScript>();
+    const BlenderScript* blender = farm.scene.FindObjectOfType<BlenderScript>();
+    EXPECT_LT(Flat(follower.Stalls()[0].point, stall->GetTransform().Position()), 0.1f);
+    EXPECT_EQ(follower.Stalls()[0].kind, ItemType::SMOOTHIE);
+    EXPECT_LT(Flat(follower.CashPiles()[0], stall->moneyPoint->GetTransform().Position()), 0.1f);
+    EXPECT_LT(Flat(follower.Lines()[0].point, blender->GetTransform().Position()), 6.0f);
+    EXPECT_LT(Flat(follower.Intakes()[0].point, blender->GetTransform().Position()), 6.0f);
 }
 
 // What makes each step's event happen, by direct calls on the built-in farm.
@@ -375,6 +325,123 @@ TEST(GuideAfterOnboardingTest, QuietUntilTheWalletCanPayThenGoneOnArrival) {
     farm.player->GetTransform().SetPosition(Vec3{p.point.x, farm.player->GetTransform().Position().y, p.point.z});
     farm.Frames(3);
     EXPECT_TRUE(!farm.guide->Target().shown || !farm.guide->Target().button.empty());
+}
+
+// ---- what is built later, shown once ----
+
+// A new cash object lying on _stall's pile once its flight there is over.
+void PutCash(Farm& _f, StallScript& _stall) {
+    GameObject& cash = _f.scene.CreateObject("Cash");
+    cash.GetTransform().SetPosition(_stall.GetTransform().Position());
+    cash.AddComponent<CoinScript>();
+    _stall.AddCash(cash);
+}
+
+// Each building raised after the farm's start is shown once, before any
+// purchase the wallet could pay: where to use it, with a line naming it; a
+// machine's first products and a stall's first cash follow once they are
+// there. Each goes once the player gets there, and does not come back.
+TEST(GuideNewsTest, EachNewBuildingIsShownOnceThenItsFirstProductsOrCash) {
+    struct Case {
+        const char* zone;
+        const char* line;
+        const char* followUp;  // or null
+    };
+    const Case cases[] = {
+        {"RaspberryZone", "Harvest the raspberries", nullptr},
+        {"IcecreamMachineZone", "Stop at the ice cream machine", "Pick up the ice creams"},
+        {"SmoothieStallZone2", "Bring the smoothies here", "Collect the cash"},
+        {"IcecreamStallZone1", "Bring the ice creams here", "Collect the cash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        Farm farm;
+        ASSERT_TRUE(farm.run.Ok()) << farm.run.Errors();
+        farm.guide->SetStep(GuideStep::DONE);
+        farm.Frames(70);
+        // The farm's own plot, blender and stall are no news.
+        EXPECT_FALSE(farm.guide->Target().shown);
+        farm.player->SetWallet(100000);
+        GameObject* zoneObject = farm.scene.FindByPath(c.zone);
+        ASSERT_NE(zoneObject, nullptr);
+        BuildScript* zone = zoneObject->GetComponent<BuildScript>();
+        const Vec3 zoneAt = zoneObject->GetTransform().Position();
+        std::vector<Ref<GameObject>> before;
+        for (GameObject* o : farm.scene.Objects()) before.push_back(Ref<GameObject>(*o));
+        zone->BuildAtOnce();
+        farm.Frames(70);
+        EXPECT_EQ(farm.guide->StepText(), c.line);
+        ASSERT_TRUE(farm.guide->Target().shown);
+        // It points at the new building's own place: a fruit of the plot (or the plot), the machine's intake, the stall.
+        GameObject* built = nullptr;
+        for (GameObject* o : farm.scene.Objects())
+            if ((o->GetComponent<FruitSpawner>() || o->GetComponent<BlenderScript>() || o->GetComponent<StallScript>()) &&
+                std::none_of(before.begin(), before.end(), [&](const Ref<GameObject>& _b) { return _b.Get() == o; }))
+                built = o;
+        ASSERT_NE(built, nullptr);
+        std::vector<Vec3> places{built->GetTransform().Position()};
+        if (const FruitSpawner* plot = built->GetComponent<FruitSpawner>())
+            for (const Ref<ItemScript>& f : plot->currentFruits)
+                if (f) places.push_back(f->GetTransform().Position());
+        if (built->GetComponent<BlenderScript>())
+            for (Transform* child : built->GetTransform().Children())
+                if (child->Owner().Tag() == names::STOCK) places = {TriggerMiddle(child->Owner())};
+        float nearest = 1e9f;
+        for (const Vec3& p : places) nearest = std::min(nearest, Flat(p, farm.guide->Target().point));
+        EXPECT_LT(nearest, 0.1f);
+        EXPECT_LT(Flat(built->GetTransform().Position(), zoneAt), 15.0f) << "the building stands by its zone";
+        EXPECT_TRUE(farm.guide->banner->Owner().ActiveInHierarchy());
+        auto arrive = [&] {
+            const Vec3 p = farm.guide->Target().point;
+            farm.player->GetTransform().SetPosition(Vec3{p.x, farm.player->GetTransform().Position().y, p.z});
+            farm.Frames(3);
+        };
+        arrive();
+        EXPECT_NE(farm.guide->StepText(), c.line);
+        if (c.followUp) {
+            // Nothing to show yet: the purchase the wallet can pay instead.
+            farm.Frames(70);
+            EXPECT_TRUE(farm.guide->StepText().empty()) << farm.guide->StepText();
+            if (BlenderScript* machine = farm.scene.FindObjectOfType<BlenderScript>(); std::string(c.followUp).starts_with("Pick")) {
+                for (BlenderScript* m : farm.scene.FindObjectsOfType<BlenderScript>())
+                    if (m->Production() && m->Production()->GetType() == ItemType::ICECREAM) machine = m;
+                ASSERT_EQ(machine->Production()->GetType(), ItemType::ICECREAM);
+                machine->Production()->Spawn(2);
+            } else {
+                StallScript* stall = nullptr;
+                for (StallScript* s : farm.scene.FindObjectsOfType<StallScript>())
+                    if (std::none_of(before.begin(), before.end(), [&](const Ref<GameObject>& _b) { return _b.Get() == &s->Owner(); }))
+                        stall = s;
+                ASSERT_NE(stall, nullptr);
+                PutCash(farm, *stall);
+            }
+            farm.Frames(90);
+            EXPECT_EQ(farm.guide->StepText(), c.followUp);
+            ASSERT_TRUE(farm.guide->Target().shown);
+            arrive();
+            EXPECT_NE(farm.guide->StepText(), c.followUp);
+        }
+        // Once shown, gone: the purchase pointer (no line) again.
+        for (int s = 0; s < 3; ++s) {
+            farm.Frames(60);
+            EXPECT_TRUE(farm.guide->StepText().empty()) << farm.guide->StepText();
+        }
+        EXPECT_TRUE(farm.guide->Target().shown);
+    }
+}
+
+// A new plot's news also goes on its own event: slices reach the container.
+TEST(GuideNewsTest, ANewPlotGoesOnceItsFruitIsCut) {
+    Farm farm;
+    ASSERT_TRUE(farm.run.Ok()) << farm.run.Errors();
+    farm.guide->SetStep(GuideStep::DONE);
+    farm.Frames(70);
+    farm.scene.FindByPath("RaspberryZone")->GetComponent<BuildScript>()->BuildAtOnce();
+    farm.Frames(70);
+    ASSERT_EQ(farm.guide->StepText(), "Harvest the raspberries");
+    NewSlice(farm).ArriveAtOnce(*farm.player->container);
+    farm.Frames(3);
+    EXPECT_TRUE(farm.guide->StepText().empty()) << farm.guide->StepText();
 }
 
 }  // namespace
