@@ -1,6 +1,7 @@
 #include "platform/data/state_dump.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/data/atomic_file.h"
 #include "platform/data/json/field_json.h"
@@ -23,10 +24,54 @@ struct ComponentFields final : FieldVisitor {
     }
 };
 
+std::optional<Json> RefIds(FieldRef _field);
+
+// The references among a component's (or a record's) fields, by the ids of the objects they point at.
+struct ReferencedIds final : FieldVisitor {
+    Json object = Json::object();
+    void Visit(std::string_view _name, FieldRef _field, FieldRole) override {
+        if (std::optional<Json> ids = RefIds(_field)) object[std::string(_name)] = std::move(*ids);
+    }
+};
+
+// A reference as the id of its object (the owner's for a component) or null;
+// a list or record as the same shape holding only those; nothing for a field
+// without references (an empty list is taken for one).
+std::optional<Json> RefIds(FieldRef _field) {
+    switch (_field.kind) {
+        case FieldKind::REF: {
+            Object* target = static_cast<RefBase*>(_field.ptr)->GetObject();
+            GameObject* owner = target ? _field.RefType().ownerOf(*target) : nullptr;
+            return owner ? Json(owner->Id()) : Json(nullptr);
+        }
+        case FieldKind::LIST: {
+            const ListOps& ops = _field.List();
+            Json array = Json::array();
+            bool any = false;
+            for (size_t i = 0, n = ops.size(_field.ptr); i < n; ++i) {
+                std::optional<Json> element = RefIds(ops.element(_field.ptr, i));
+                any = any || element.has_value();
+                array.push_back(element ? std::move(*element) : Json(nullptr));
+            }
+            if (!any) return std::nullopt;
+            return array;
+        }
+        case FieldKind::RECORD: {
+            ReferencedIds ids;
+            _field.Record().visit(_field.ptr, ids);
+            if (ids.object.empty()) return std::nullopt;
+            return std::move(ids.object);
+        }
+        default: return std::nullopt;
+    }
+}
+
 Json ObjectJson(const Scene& _scene, GameObject& _o) {
     const Transform& t = _o.GetTransform();
     Json o = Json::object();
+    o["id"] = _o.Id();
     o["path"] = _o.Path();
+    o["parent"] = _o.Parent() ? Json(_o.Parent()->Id()) : Json(nullptr);
     o["name"] = _o.Name();
     o["tag"] = _o.Tag();
     std::string_view layer = _scene.LayerName(_o.Layer());
@@ -45,6 +90,9 @@ Json ObjectJson(const Scene& _scene, GameObject& _o) {
         ComponentFields fields;
         c->Fields(fields);
         comp["fields"] = std::move(fields.object);
+        ReferencedIds ids;
+        c->Fields(ids);
+        if (!ids.object.empty()) comp["refIds"] = std::move(ids.object);
         components.push_back(std::move(comp));
     }
     o["components"] = std::move(components);

@@ -10,8 +10,8 @@ class GameObject;
 class Scene;
 
 // Snapshots of a running scene for --dump-state: every live object with its
-// placement and every component with all its fields. The file layout is in
-// docs/scene_format.md ("State dumps").
+// id and placement and every component with all its fields (and the ids of
+// what its references point at). The file layout is in docs/dumps_and_logs.md.
 class StateDump {
 public:
     // What the run was: the scene file's name, the seed and the frame duration.

@@ -22,6 +22,10 @@ public:
     ~GameObject() override;
 
     Scene& GetScene() const { return *scene; }
+    // Unique in its scene and never reused, also after removal: the scene counts
+    // its objects and templates from 1 in creation order, so the same scene, seed
+    // and input give every object the same id in every run. A copy gets new ids.
+    uint64_t Id() const { return id; }
     Transform& GetTransform() { return transform; }
     const Transform& GetTransform() const { return transform; }
 
@@ -80,6 +84,7 @@ public:
 private:
     friend class Scene;
     Scene* scene;
+    uint64_t id = 0;
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;

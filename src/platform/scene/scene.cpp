@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/contract.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/field_copy.h"
 #include "platform/scene/handle_table.h"
@@ -33,6 +34,7 @@ GameObject& Scene::CreateObject(std::string _name, GameObject* _parent) {
     TouchStructure();
     storage.push_back(std::make_unique<GameObject>(*this, std::move(_name)));
     GameObject& o = *storage.back();
+    o.id = ++lastObjectId;
     HandleTable::Global().Register(o);
     if (_parent && _parent->isTemplate) {
         o.isTemplate = true;
@@ -46,6 +48,7 @@ GameObject& Scene::CreateObject(std::string _name, GameObject* _parent) {
 GameObject& Scene::CreateTemplate(std::string _name) {
     storage.push_back(std::make_unique<GameObject>(*this, std::move(_name)));
     GameObject& o = *storage.back();
+    o.id = ++lastObjectId;
     HandleTable::Global().Register(o);
     o.isTemplate = true;
     templates.push_back(&o);
@@ -192,6 +195,7 @@ GameObject& Scene::Instantiate(const GameObject& _source, const Vec3& _position,
 
 void Scene::Remove(GameObject& _object) {
     if (!_object.IsAlive()) return;
+    ORCHARD_CONTRACT(&_object.GetScene() == this, "an object removed through another scene");
     TouchStructure();
     _object.transform.DetachFromParent();
     RemoveRecursive(_object);
@@ -220,6 +224,7 @@ void Scene::RemoveRecursive(GameObject& _object) {
 
 void Scene::RemoveComponent(Component& _component) {
     if (!_component.IsAlive()) return;
+    ORCHARD_CONTRACT(&_component.GetScene() == this, "a component removed through another scene");
     TouchStructure();
     bool wasCreated = _component.created;
     HandleTable::Global().Release(_component);

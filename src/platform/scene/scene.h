@@ -131,6 +131,7 @@ private:
     Random random;
     std::unique_ptr<ServiceSet> services;
 
+    uint64_t lastObjectId = 0;  // the id of the latest object or template made
     std::vector<std::unique_ptr<GameObject>> storage;  // every object, live or template
     std::vector<GameObject*> objects;                   // live objects, creation order
     std::vector<GameObject*> templates;

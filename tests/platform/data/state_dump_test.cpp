@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "data_test_components.h"
@@ -106,6 +107,51 @@ TEST_F(StateDumpTest, WritesEveryObjectWithPlacementAndEveryFieldWithItsValue) {
     EXPECT_EQ((*player)["components"][1]["fields"]["text"], "125$") << "labels show their current text";
 }
 
+// Objects of one name are told apart by id, and every reference names the id of what it points at.
+TEST_F(StateDumpTest, ObjectsCarryTheirIdsAndReferencesTheIdsOfTheirTargets) {
+    GameObject* shop = scene->FindByPath("Shop");
+    GameObject* player = scene->FindByPath("Player");
+    GameObject* lid = scene->FindByPath("@Crate/Lid");
+    // A second "Shop" beside the first, and a copy of the crate under it.
+    GameObject& twin = scene->CreateObject("Shop");
+    GameObject& crate = scene->Instantiate(*scene->FindTemplate("Crate"), &twin);
+    FieldProbe* p = player->GetComponent<FieldProbe>();
+    p->list.push_back(Ref<GameObject>(twin));
+    p->prices.push_back(Price{});
+    p->prices.back().shop = twin;
+    StateDump dump("dump.json", 1, 0.02f);
+    dump.Capture(*scene, 0.0);
+    json doc = json::parse(dump.Text());
+    const json& snap = doc["snapshots"][0];
+
+    std::set<uint64_t> ids;
+    for (const json& o : snap["objects"]) ids.insert(o["id"].get<uint64_t>());
+    EXPECT_EQ(ids.size(), snap["objects"].size()) << "every object has its own id";
+    auto byId = [&](uint64_t _id) -> const json* {
+        for (const json& o : snap["objects"])
+            if (o["id"] == _id) return &o;
+        return nullptr;
+    };
+    ASSERT_NE(byId(twin.Id()), nullptr);
+    EXPECT_EQ((*byId(twin.Id()))["path"], "Shop");
+    EXPECT_EQ((*byId(shop->Id()))["path"], "Shop");
+    EXPECT_TRUE((*byId(shop->Id()))["parent"].is_null());
+    EXPECT_EQ((*byId(crate.Id()))["parent"], twin.Id());
+    EXPECT_EQ((*byId(crate.Child(0)->Id()))["parent"], crate.Id());
+    EXPECT_EQ((*byId(player->FindChild("Seat")->Id()))["parent"], player->Id());
+
+    const json& probe = (*byId(player->Id()))["components"][0];
+    EXPECT_EQ(probe["fields"]["list"], json::parse(R"(["@Crate/Lid", "Shop", null, "Shop"])")) << "paths as before";
+    const json& r = probe["refIds"];
+    EXPECT_EQ(r["target"], shop->Id());
+    EXPECT_EQ(r["peer"], player->FindChild("Seat")->Id()) << "a component reference by its object's id";
+    EXPECT_EQ(r["list"], json::array({lid->Id(), shop->Id(), nullptr, twin.Id()})) << "a template's id too";
+    EXPECT_EQ(r["price"], json::parse("{\"shop\": " + std::to_string(shop->Id()) + "}")) << "only the references of a record";
+    EXPECT_EQ(r["prices"], json::parse("[{\"shop\": null}, {\"shop\": " + std::to_string(twin.Id()) + "}]"));
+    EXPECT_FALSE(r.contains("count")) << "fields without references stay out";
+    EXPECT_FALSE((*byId(player->Id()))["components"][1].contains("refIds")) << "a component without references has none";
+}
+
 TEST_F(StateDumpTest, ReferencesToRemovedObjectsAreNullAndSnapshotsFollowTheRun) {
     StateDump dump("dump.json", 1, 1.0f / 60.0f);
     dump.Capture(*scene, 0.0);
@@ -122,6 +168,7 @@ TEST_F(StateDumpTest, ReferencesToRemovedObjectsAreNullAndSnapshotsFollowTheRun)
     const json& f = (*Find(later, "Player"))["components"][0]["fields"];
     EXPECT_TRUE(f["target"].is_null());
     EXPECT_EQ(f["list"], json::parse(R"(["@Crate/Lid", null, null])"));
+    EXPECT_TRUE((*Find(later, "Player"))["components"][0]["refIds"]["target"].is_null());
     EXPECT_EQ((*Find(doc["snapshots"][0], "Player"))["components"][0]["fields"]["target"], "Shop");
 }
 
