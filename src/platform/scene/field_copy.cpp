@@ -4,12 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/contract.h"
 #include "platform/scene/component.h"
 #include "platform/scene/field_visitor.h"
+#include "platform/scene/game_object.h"
 
 namespace orchard {
 
 namespace {
+
+// The scene that holds a game object or a component.
+[[maybe_unused]] const Scene* OwnScene(const Object& _object) {
+    if (auto* o = dynamic_cast<const GameObject*>(&_object)) return &o->GetScene();
+    if (auto* c = dynamic_cast<const Component*>(&_object)) return &c->GetScene();
+    return nullptr;
+}
 
 struct Collector final : FieldVisitor {
     std::vector<FieldRef> fields;
@@ -85,6 +94,8 @@ void RemapReferences(Component& _component, const std::unordered_map<const Objec
             if (!target) return;
             auto it = _map.find(target);
             if (it != _map.end()) _ref.SetObject(it->second);
+            ORCHARD_CONTRACT(OwnScene(*_ref.GetObject()) == &_component.GetScene(),
+                             "a copy keeps a reference into another scene");
         });
     }
 }

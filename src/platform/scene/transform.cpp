@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/contract.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/structure_stamp.h"
 
@@ -118,6 +119,9 @@ void Transform::SetParent(Transform* _parent, bool _keepWorld) {
     // A removed object (a copy that removed itself at its creation, say) is
     // freed after the frame: hung under a live parent it would be reached then.
     if (!Owner().IsAlive() || (_parent && !_parent->Owner().IsAlive())) return;
+    // Each scene frees its own objects: a child of another scene's object would outlive it or be freed under it.
+    ORCHARD_CONTRACT(!_parent || &_parent->Owner().GetScene() == &Owner().GetScene(),
+                     "an object hung under an object of another scene");
     for (Transform* p = _parent; p; p = p->parent)
         if (p == this) return;  // never parent under itself
     Vec3 pos = Position();
