@@ -22,6 +22,12 @@ void StopXvfb() {
     }
 }
 
+// Registered before main, so that the server stops only after the destructors
+// of every static made later have run: the render benches keep their window in
+// a function's static, and a window closed after its display went ends the
+// process with Xlib's "XIO: fatal IO error".
+[[maybe_unused]] const int gStopRegistered = std::atexit(StopXvfb);
+
 }  // namespace
 
 bool EnsureDisplay(std::string* _error) {
@@ -71,7 +77,6 @@ bool EnsureDisplay(std::string* _error) {
         return false;
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
-    std::atexit(StopXvfb);
     return true;
 }
 
