@@ -27,7 +27,7 @@ public:
     void OnStart() override;
 
     // Virtual operations, in this slot order (IcecreamMachineScript replaces
-    // all but LeftSpace and LeftSmoothies).
+    // all but LeftSpace, LeftSmoothies and Upgrade).
     // Idle and able to take one more slice.
     virtual bool HasSpace();
     // floor(E) div _divider.

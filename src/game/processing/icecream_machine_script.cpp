@@ -73,14 +73,4 @@ void IcecreamMachineScript::RemoveSmoothie(int32_t /*_amount*/) {
     }
 }
 
-void IcecreamMachineScript::Upgrade() {
-    ++level;
-    for (const Ref<GameObject>& model : blenders)
-        if (model) model->SetActive(false);
-    if (level >= 0 && size_t(level) < blenders.size() && blenders[size_t(level)])
-        blenders[size_t(level)]->SetActive(true);
-    maxAmount = 50 * level + 50;
-    UpdateSliceText();
-}
-
 }  // namespace orchard

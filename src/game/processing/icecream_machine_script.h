@@ -28,7 +28,7 @@ public:
     // Consumes the slices one every 0.1 s, then asks the line for the whole
     // batch: max(20, icecreamCount) products, so no batch is cut at 20.
     Routine RemoveFruits() override;
-    void Upgrade() override;
+    // Upgrade is the blender's: the same models, levels and capacities.
 
     // Scene data.
     int32_t icecreamCount = 0;     // ice creams still to make; 0 at start-up
