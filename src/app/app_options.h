@@ -42,6 +42,7 @@ struct AppOptions {
     std::string dumpPath;             // --dump-state FILE
     std::vector<double> dumpTimes;    // --dump-at T1,T2,...: game times, ascending
     std::string analyticsPath;        // --analytics FILE: where analytics events go
+    std::string hapticsLogPath;       // --haptics-log FILE: every haptic pulse with its game time
     std::string validatePath;         // --validate-scene FILE
     int windowWidth = 0;              // --window WxH, pixels; 0: the mode's default size
     int windowHeight = 0;

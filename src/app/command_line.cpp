@@ -182,6 +182,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
         "  orchard --headless --seconds 10 --seed 1\n"
         "  orchard --headless --seconds 30 --input walk.json --dump-state state.json --dump-at 0,10,30\n"
         "  orchard --headless --autopilot --seconds 600 --record play.json\n"
+        "  orchard --headless --autopilot --seconds 600 --analytics levels.jsonl --haptics-log pulses.jsonl\n"
         "  orchard --record play.json   (then: orchard --headless --seconds 60 --input play.json)\n"
         "  orchard --headless --autopilot --seconds 1800 --report economy.html --report-json economy.json\n"
         "  orchard --validate-scene assets/scenes/farm.json\n"
@@ -205,6 +206,9 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
     app.add_option("--dump-state", _options.dumpPath, "Write JSON snapshots of every object and field at the --dump-at times")->type_name("FILE");
     app.add_option("--dump-at", dumpAt, "Game times of the snapshots, seconds, comma-separated")->type_name("T1,T2,...");
     app.add_option("--analytics", _options.analyticsPath, "Write the analytics events to this file")->type_name("FILE");
+    app.add_option("--haptics-log", _options.hapticsLogPath,
+                   "Write every haptic pulse the game plays (game time, frame, kind) to this file, one JSON object a line")
+        ->type_name("FILE");
     app.add_option("--validate-scene", _options.validatePath, "Check a scene file, report every fault, exit 0 when it is sound")->type_name("FILE");
     app.add_option("--window", window, "Window or --screenshot size in pixels, each 16 to 8192 (default 540x960)")->type_name("WxH");
     app.add_flag("--fullscreen", _options.fullscreen, "Play full screen");
@@ -352,6 +356,10 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
             if (validate || screenshot) throw BadValue("--hash-log applies to window and --headless runs");
             Writable("--hash-log", _options.hashLogPath);
         }
+        if (!_options.hapticsLogPath.empty()) {
+            if (validate) throw BadValue("--haptics-log applies to window, --headless and --screenshot runs");
+            Writable("--haptics-log", _options.hapticsLogPath);
+        }
         for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--report", _options.reportPath},
                                            {"--report-json", _options.reportJsonPath}}) {
             if (path.empty()) continue;
@@ -378,6 +386,7 @@ std::optional<int> ParseCommandLine(int _argc, const char* const* _argv, AppOpti
             if (!f.path.empty()) inputs.push_back(f);
         for (const NamedFile& f : {NamedFile{"--dump-state", _options.dumpPath}, NamedFile{"--analytics", _options.analyticsPath},
                                    NamedFile{"--record", _options.recordPath}, NamedFile{"--hash-log", _options.hashLogPath},
+                                   NamedFile{"--haptics-log", _options.hapticsLogPath},
                                    NamedFile{"--report", _options.reportPath}, NamedFile{"--report-json", _options.reportJsonPath},
                                    NamedFile{"--screenshot", _options.screenshotPath}, NamedFile{"--audio-out", _options.audioOutPath},
                                    NamedFile{"--save", _options.savePath}})

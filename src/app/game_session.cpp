@@ -11,6 +11,7 @@
 #include "platform/platform_components.h"
 #include "platform/scene/component_registry.h"
 #include "platform/services/json_lines_analytics.h"
+#include "platform/services/json_lines_haptics.h"
 #include "platform/services/service_set.h"
 #include "platform/ui/button.h"
 #include "platform/ui/screen_ui.h"
@@ -42,10 +43,26 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
     }
     SceneLoadOptions load;
     load.seed = _options.seed;
-    // The sink is in place before any start-up step, so the first level event is kept.
+    if (!_options.hapticsLogPath.empty()) {
+        hapticsLog = std::make_shared<JsonLinesHaptics>();
+        if (!hapticsLog->Open(_options.hapticsLogPath)) {
+            _errors.push_back("--haptics-log: " + hapticsLog->Error());
+            return false;
+        }
+    }
+    // The sinks are in place before any start-up step, so the first level event is kept;
+    // their lines carry the time of the scene's clock.
     std::shared_ptr<Analytics> analytics = MakeAnalytics(_options.analyticsPath);
     analyticsFile = std::dynamic_pointer_cast<JsonLinesAnalytics>(analytics);
-    load.beforeStart = [analytics](Scene& _scene) { _scene.Services().SetAnalytics(analytics); };
+    load.beforeStart = [this, analytics](Scene& _scene) {
+        _scene.Services().SetAnalytics(analytics);
+        if (analyticsFile) analyticsFile->SetClock(&_scene.GetTime());
+        if (hapticsLog) {
+            hapticsLog->SetClock(&_scene.GetTime());
+            hapticsLog->SetNext(_scene.Services().SharedHaptics());
+            _scene.Services().SetHaptics(hapticsLog);
+        }
+    };
     auto loadScene = [&] { return _options.scenePath.empty() ? LoadBuiltinScene(load) : LoadSceneFile(_options.scenePath, load); };
     SceneLoadResult result = loadScene();
     sceneFile = _options.scenePath.empty() ? std::string(kBuiltinSceneFileName) : _options.scenePath;
@@ -104,6 +121,14 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
         }
     }
     return true;
+}
+
+void GameSession::KeepHapticsLogFirst() {
+    if (!hapticsLog || !scene) return;
+    ServiceSet& services = scene->Services();
+    if (services.SharedHaptics() == hapticsLog) return;
+    hapticsLog->SetNext(services.SharedHaptics());
+    services.SetHaptics(hapticsLog);
 }
 
 void GameSession::NotePress(const std::string& _path) {
@@ -166,6 +191,10 @@ bool GameSession::WriteOutputs(std::vector<std::string>& _errors) {
             _errors.push_back("--record: " + error);
             ok = false;
         }
+    }
+    if (hapticsLog && !hapticsLog->Finish()) {
+        _errors.push_back("--haptics-log: " + hapticsLog->Error());
+        ok = false;
     }
     // Its failure was reported when it happened.
     if (analyticsFile && !analyticsFile->Finish()) ok = false;

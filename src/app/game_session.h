@@ -17,6 +17,7 @@ namespace orchard {
 class Autopilot;
 struct FarmSave;
 class JsonLinesAnalytics;
+class JsonLinesHaptics;
 
 // Registers every platform and game component type in ComponentRegistry::Global(); once.
 void RegisterAllComponents();
@@ -27,7 +28,8 @@ void RegisterAllComponents();
 // what steered it (the joystick, whoever moved it, the buttons pressed by
 // the autopilot or by a pointer, the screen size and every frame's
 // duration) as a timeline that --input replays to the same game; --hash-log
-// FILE writes the StateHash of every frame.
+// FILE writes the StateHash of every frame; --haptics-log FILE every haptic
+// pulse that the game plays, with its game time.
 class GameSession {
 public:
     // Loads the scene and the input timeline and runs the creation and
@@ -55,10 +57,14 @@ public:
     Autopilot* GetAutopilot() const;
     // The recording of --record so far, or nullptr.
     const TimelineRecorder* Recorder() const { return recorder.get(); }
+    // Puts the --haptics-log in front of the scene's haptics again, once
+    // something else has given the scene its own (a window's switchable device):
+    // the log keeps every pulse the game plays and passes it on. Nothing without --haptics-log.
+    void KeepHapticsLogFirst();
     // True once WriteOutputs has written the --record file.
     bool RecordingWritten() const { return recordingWritten; }
     // Once play is over: writes the --record file and finishes the
-    // --hash-log and --analytics files (those asked for; each takes its name
+    // --hash-log, --haptics-log and --analytics files (those asked for; each takes its name
     // only now, whole). Every one is tried; false when any failed, with a
     // message naming the file in _errors for each not reported before (an
     // analytics failure is reported when it happens).
@@ -83,6 +89,7 @@ private:
     bool hashing = false;
     bool hashFinished = false;
     std::shared_ptr<JsonLinesAnalytics> analyticsFile;
+    std::shared_ptr<JsonLinesHaptics> hapticsLog;
     Ref<GameObject> pilotObject;
     void LogHash();
     std::unique_ptr<InvariantWatch> invariants;

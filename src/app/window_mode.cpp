@@ -256,6 +256,7 @@ int RunWindowed(const AppOptions& _options, const WindowDriver& _driver) {
     if (const std::optional<GameSettings>& kept = game->keeper.ResumedSettings())
         if (PausePanel* panel = scene.FindObjectOfType<PausePanel>()) panel->SetSettings(*kept);
     game->pause->Attach(scene);
+    session.KeepHapticsLogFirst();  // --haptics-log keeps the pulses that the player's setting switches off too
     game->keeper.SetSettingsSource([game] { return game->pause ? game->pause->Settings() : GameSettings{}; });
     game->pause->SetSettingsChangedHandler([game] { game->keeper.Save(game->session.GetScene()); });
     game->pause->SetNewFarmHandler([game] { game->StartNewFarm(); });

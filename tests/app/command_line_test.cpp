@@ -108,6 +108,10 @@ const BadCase kBad[] = {
      "--hash-log applies to window and --headless runs"},
     {"HashLogIntoAMissingFolder", {"--headless", "--seconds", "1", "--hash-log", "/nonexistent/h.txt"},
      "--hash-log: cannot write /nonexistent/h.txt: the folder /nonexistent does not exist"},
+    {"HapticsLogWhileValidating", {"--validate-scene", "x.json", "--haptics-log", "h.jsonl"},
+     "--haptics-log applies to window, --headless and --screenshot runs"},
+    {"HapticsLogIntoAMissingFolder", {"--headless", "--seconds", "1", "--haptics-log", "/nonexistent/h.jsonl"},
+     "--haptics-log: cannot write /nonexistent/h.jsonl: the folder /nonexistent does not exist"},
     {"SaveWhileValidating", {"--validate-scene", "x.json", "--save", "s.json"},
      "--save and --no-save apply to window, --headless and --screenshot runs"},
     {"SaveAndNoSave", {"--save", "s.json", "--no-save"}, "--save FILE and --no-save contradict each other; choose one"},
@@ -269,7 +273,7 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(*p.stop, 0);
     for (const char* option : {"--scene", "--seed", "--headless", "--seconds", "--dt", "--input", "--dump-state", "--dump-at",
                                "--analytics", "--validate-scene", "--window", "--fullscreen", "--screenshot", "--autopilot",
-                               "--record", "--record-input", "--hash-log", "--report", "--report-json", "--write-icon",
+                               "--record", "--record-input", "--hash-log", "--haptics-log", "--report", "--report-json", "--write-icon",
                                "--icon-size", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
     // The keys the window answers to.
@@ -278,7 +282,8 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
 }
 
 TEST(CommandLineTest, OutputsThatAreDevicesMayShareAndAnOutputMayBeNew) {
-    Parsed p = Parse({"--headless", "--seconds", "1", "--record", "/dev/null", "--hash-log", "/dev/null", "--analytics", "/dev/null"});
+    Parsed p = Parse({"--headless", "--seconds", "1", "--record", "/dev/null", "--hash-log", "/dev/null", "--analytics", "/dev/null",
+                      "--haptics-log", "/dev/null"});
     EXPECT_FALSE(p.stop.has_value()) << p.err;
     Parsed q = Parse({"--headless", "--seconds", "1", "--scene", SceneFile(), "--record", "new-recording.json"});
     EXPECT_FALSE(q.stop.has_value()) << q.err;

@@ -4,7 +4,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/time/time.h"
+
 namespace orchard {
+
+namespace {
+
+// An event's line: the game time and frame when it was sent (when there is a clock), then its values.
+nlohmann::ordered_json Event(const Time* _clock, std::string_view _name) {
+    nlohmann::ordered_json e;
+    if (_clock) {
+        e["time"] = _clock->time;
+        e["frame"] = _clock->frameCount;
+    }
+    e["event"] = std::string(_name);
+    return e;
+}
+
+}  // namespace
 
 std::string_view LevelResultName(LevelResult _result) {
     switch (_result) {
@@ -33,8 +50,7 @@ bool JsonLinesAnalytics::Finish() {
 
 void JsonLinesAnalytics::LevelStart(std::string_view _levelId, bool _measureFrameRate, std::string_view _skin,
                                     std::string_view _gameType) {
-    nlohmann::ordered_json e;
-    e["event"] = "level_start";
+    nlohmann::ordered_json e = Event(clock, "level_start");
     e["level"] = std::string(_levelId);
     e["fps"] = _measureFrameRate;
     e["skin"] = std::string(_skin);
@@ -44,8 +60,7 @@ void JsonLinesAnalytics::LevelStart(std::string_view _levelId, bool _measureFram
 
 void JsonLinesAnalytics::LevelFinished(std::string_view _levelId, LevelResult _result, std::string_view _reason,
                                        std::string_view _opponent, std::string_view _gameType) {
-    nlohmann::ordered_json e;
-    e["event"] = "level_finished";
+    nlohmann::ordered_json e = Event(clock, "level_finished");
     e["level"] = std::string(_levelId);
     e["result"] = std::string(LevelResultName(_result));
     e["reason"] = std::string(_reason);

@@ -10,10 +10,13 @@
 
 namespace orchard {
 
+struct Time;
+
 // Writes each event as one JSON object on its own line of a file, e.g.
-// {"event":"level_start","level":"0","fps":true,"skin":"","game_type":"idle"},
-// handed to the system at once (a full disk shows at the event that meets
-// it). The lines go to a temporary file beside _path that takes its name in
+// {"time":0.0,"frame":0,"event":"level_start","level":"0","fps":true,"skin":"","game_type":"idle"}
+// (the game time in seconds and the frame of the scene's clock when it was
+// sent), handed to the system at once (a full disk shows at the event that
+// meets it). The lines go to a temporary file beside _path that takes its name in
 // Finish, at the end of play; until then an older file stays as it was.
 // When the file cannot be opened or written, the fault is reported once on
 // _errors and every later event is dropped; the game goes on.
@@ -23,6 +26,10 @@ public:
     JsonLinesAnalytics(std::string _path, std::ostream& _errors);
     // Without Finish the events written are dropped and _path stays as it was.
     ~JsonLinesAnalytics() override;
+
+    // The clock whose game time each line carries (the scene's, which must
+    // outlive the events); without one the lines carry no time.
+    void SetClock(const Time* _time) { clock = _time; }
 
     // Once play is over: the file takes its name. False when the file could
     // not be written (then or before; reported once on _errors either way).
@@ -44,6 +51,7 @@ private:
     std::string path;
     std::ostream* errors;
     AtomicFile file;
+    const Time* clock = nullptr;
     bool failed = false;
 };
 

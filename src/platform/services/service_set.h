@@ -19,6 +19,8 @@ public:
           sound(std::make_shared<CountingSound>()) {}
 
     Haptics& GetHaptics() const { return *haptics; }
+    // The same, to keep (a wrapper that passes pulses on to it).
+    const std::shared_ptr<Haptics>& SharedHaptics() const { return haptics; }
     void SetHaptics(std::shared_ptr<Haptics> _h) { haptics = std::move(_h); }
     Analytics& GetAnalytics() const { return *analytics; }
     void SetAnalytics(std::shared_ptr<Analytics> _a) { analytics = std::move(_a); }

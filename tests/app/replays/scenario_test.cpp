@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -229,7 +230,7 @@ TEST_F(ScenarioTest, FromTheFirstFruitToCoinsInTheWallet) {
 TEST_F(ScenarioTest, BuildsAZoneAndBuysAVehicleUpgradeOnThePanel) {
     double last = 0.0;
     json events = Timeline(kBuildUpgrade, last);
-    ASSERT_TRUE(Replay(kBuildUpgrade, {0.0, last + kBuildUpgrade.tail})) << err;
+    ASSERT_TRUE(Replay(kBuildUpgrade, {0.0, last + kBuildUpgrade.tail}, "--haptics-log '" + dir + "pulses.jsonl'")) << err;
     ASSERT_EQ(snapshots.size(), 2u);
     const Snapshot& start = snapshots[0];
     const Snapshot& final = snapshots[1];
@@ -264,6 +265,35 @@ TEST_F(ScenarioTest, BuildsAZoneAndBuysAVehicleUpgradeOnThePanel) {
     }
     EXPECT_EQ(vehiclePresses, levels) << "every vehicle level was bought by one press, and no press was refused";
     EXPECT_GE(p["coins"].get<int>(), 0);
+
+    // Each purchase on a panel played the success pattern in the frame of its
+    // press; a press short of coins plays nothing.
+    auto bought = [](const Snapshot& _s) {
+        const json& f = _s.PlayerFields();
+        size_t n = f["speedLevel"].get<size_t>() + f["manipLevel"].get<size_t>() + f["containerLevel"].get<size_t>();
+        for (auto [o, u] : _s.All("UpgradeHandler"))
+            n += (*u)["farmLevel"].get<size_t>() + (*u)["workerLevel"].get<size_t>() + (*u)["capacityLevel"].get<size_t>();
+        return n + _s.All("WorkerScript").size();
+    };
+    std::vector<double> presses;
+    for (const json& e : events)
+        if (e.contains("press") && e["press"].get<std::string>().find("/Close") == std::string::npos)
+            presses.push_back(e["t"].get<double>());
+    std::istringstream lines(ReadFile(dir + "pulses.jsonl"));
+    size_t successes = 0, soft = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const json pulse = json::parse(line);
+        soft += pulse["kind"] == "soft_impact";
+        if (pulse["kind"] != "success") continue;
+        ++successes;
+        const double t = pulse["time"].get<double>();
+        EXPECT_TRUE(std::any_of(presses.begin(), presses.end(), [t](double _p) { return std::abs(_p - t) < 1.5 / 60.0; }))
+            << "a success pattern at " << t << " without a purchase pressed";
+    }
+    // A press short of coins, when the autopilot made one, is among the presses and plays nothing.
+    EXPECT_LE(bought(final) - bought(start), presses.size());
+    EXPECT_EQ(successes, bought(final) - bought(start));
+    EXPECT_GT(soft, 0u) << "fruit was cut and coins came in";
 }
 
 // (e) A worker hired on the panel stocks the stall while the player stands still; analytics are written.
@@ -305,6 +335,15 @@ TEST_F(ScenarioTest, AHiredWorkerStocksTheStallWhileThePlayerStandsStill) {
     EXPECT_EQ(read[0]["level"], "0");
     EXPECT_EQ(read[1]["event"], "level_finished");
     EXPECT_EQ(read[1]["level"], "0");
+    // Each line carries the game time of its frame: the first at start-up, the finish 40 to 59 s later.
+    EXPECT_EQ(read[0]["time"], 0.0);
+    EXPECT_EQ(read[0]["frame"], 0);
+    EXPECT_GE(read[1]["time"].get<double>(), 40.0);
+    EXPECT_LE(read[1]["time"].get<double>(), 59.0 + 1.0 / 60.0);
+    EXPECT_NEAR(read[1]["time"].get<double>(), read[1]["frame"].get<double>() / 60.0, 1e-3);
+    if (read.size() > 2) {
+        EXPECT_EQ(read[2]["time"], read[1]["time"]);
+    }
 }
 
 // A fresh recording through the command line replays to the very same game.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -134,6 +139,35 @@ TEST_F(IntegrationHandlerTest, ReportingEndsWhenTheHandlerLeavesTheScene) {
     Seconds(120.0f);
     ASSERT_EQ(recorder->events.size(), 1u);
     EXPECT_TRUE(recorder->events[0].start);
+}
+
+// The file sink on the scene's clock: each line carries the game time and frame of its event.
+TEST_F(IntegrationHandlerTest, EachAnalyticsLineCarriesTheGameTimeAtWhichItWasSent) {
+    const std::string path = ::testing::TempDir() + "orchard_levels_" + std::to_string(::getpid()) + ".jsonl";
+    std::ostringstream errors;
+    auto sink = std::make_shared<JsonLinesAnalytics>(path, errors);
+    sink->SetClock(&scene->GetTime());
+    scene->Services().SetAnalytics(sink);
+    scene->CreateObject("IntegrationHandler").AddComponent<IntegrationHandler>();
+    Start();
+    Seconds(61.0f);
+    ASSERT_TRUE(sink->Finish()) << errors.str();
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["event"], "level_start");
+    EXPECT_EQ(lines[0]["time"], 0.0) << "the first start goes out at start-up";
+    EXPECT_EQ(lines[0]["frame"], 0);
+    EXPECT_EQ(lines[1]["event"], "level_finished");
+    const double finished = lines[1]["time"].get<double>();
+    EXPECT_GE(finished, 40.0);
+    EXPECT_LE(finished, 59.0);
+    EXPECT_EQ(finished, std::round(finished)) << "a level lasts whole seconds, reached exactly by the 0.25 s frames";
+    EXPECT_EQ(lines[1]["frame"], std::lround(finished * 4.0));
+    EXPECT_EQ(lines[2]["time"], lines[1]["time"]) << "the next level starts in the same frame";
+    EXPECT_EQ(lines[2]["frame"], lines[1]["frame"]);
 }
 
 TEST_F(IntegrationHandlerTest, AnUnwritableSinkIsReportedOnceAndTheGameGoesOn) {
