@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/core/contract.h"
-#include "platform/core/contract.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/field_copy.h"
 #include "platform/scene/handle_table.h"
@@ -197,7 +196,6 @@ GameObject& Scene::Instantiate(const GameObject& _source, const Vec3& _position,
 void Scene::Remove(GameObject& _object) {
     if (!_object.IsAlive()) return;
     ORCHARD_CONTRACT(&_object.GetScene() == this, "an object removed through another scene");
-    ORCHARD_CONTRACT(&_object.GetScene() == this, "an object removed through another scene");
     TouchStructure();
     _object.transform.DetachFromParent();
     RemoveRecursive(_object);
@@ -226,7 +224,6 @@ void Scene::RemoveRecursive(GameObject& _object) {
 
 void Scene::RemoveComponent(Component& _component) {
     if (!_component.IsAlive()) return;
-    ORCHARD_CONTRACT(&_component.GetScene() == this, "a component removed through another scene");
     ORCHARD_CONTRACT(&_component.GetScene() == this, "a component removed through another scene");
     TouchStructure();
     bool wasCreated = _component.created;
