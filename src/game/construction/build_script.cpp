@@ -64,7 +64,8 @@ void BuildScript::Fields(FieldVisitor& _v) {
     _v.State("buildTimer", buildTimer);
     _v.State("buildCount", buildCount);
     _v.Data("builds", builds);
-    _v.Data("capacity", capacity, AtLeast(0));
+    // Coins paid in so far, at most a million: the guide adds up what the zones hold in an int.
+    _v.Data("capacity", capacity, Between(0, 1000000));
     _v.Data("maxCapacity", maxCapacity, AtLeast(1));
     _v.Data("capacityText", capacityText);
 }
@@ -109,22 +110,23 @@ void BuildScript::Unlock() {
 }
 
 void BuildScript::OnTriggerEnter(Collider& _other) {
-    if (_other.Owner().Tag() != names::PLAYER) return;
+    if (_other.BodyObject().Tag() != names::PLAYER) return;
     buildTimer = kEntryTimer;
     buildCount = 0;
 }
 
 bool BuildScript::IsPossible(Collider& _other) const {
-    const StickmanController* player = _other.Owner().GetComponent<StickmanController>();
+    const StickmanController* player = _other.BodyObject().GetComponent<StickmanController>();
     return player && player->coins > 0;
 }
 
 void BuildScript::OnTriggerStay(Collider& _other, float _step) {
-    if (_other.Owner().Tag() != names::PLAYER) return;
-    StickmanController* player = _other.Owner().GetComponent<StickmanController>();
+    GameObject& body = _other.BodyObject();
+    if (body.Tag() != names::PLAYER) return;
+    StickmanController* player = body.GetComponent<StickmanController>();
     if (!player || player->IsMoving() || built || locked || player->coins <= 0) return;
     const float rate = creoTest ? kCreoRate : kBaseRate + 0.1f * static_cast<float>(buildCount);
-    PayStep(_other, _other.Owner(), rate, _step, !creoTest, [this] { return !built; });
+    PayStep(_other, body, rate, _step, !creoTest, [this] { return !built; });
 }
 
 void BuildScript::PayStep(Collider& _other, GameObject& _player, float _rate, float _step, bool _takeCoins,

@@ -23,9 +23,12 @@ public:
     void OnStart() override;
     // A body tagged "Player" entering restarts the pacing (timer 100, count 0).
     void OnTriggerEnter(Collider& _other) override;
+    // The zone hears each body once, whichever of its colliders are inside.
+    bool HearsTriggersPerBody() const override { return true; }
 
     // Virtual operations, in this slot order (UpgradeScript replaces all three).
-    // The stay step: once per physics step (_step seconds) for each body inside.
+    // The stay step: once per physics step (_step seconds) for each body inside;
+    // _other is one of its colliders.
     void OnTriggerStay(Collider& _other, float _step) override;
     // Takes one coin into the zone and flies a bill from _player to it.
     virtual void AddMoney(GameObject& _player);
@@ -41,7 +44,7 @@ public:
     // Clears locked; a zone with a lock picture shows its build picture instead.
     void Unlock();
     BuildType GetType() const { return type; }
-    // The StickmanController on _other's object holds at least one coin.
+    // The StickmanController on the object of _other's body holds at least one coin.
     bool IsPossible(Collider& _other) const;
     // The first entry of builds of the zone's type, or nullptr.
     const Builds* FindEntry() const;

@@ -60,11 +60,12 @@ void UpgradeScript::RaiseAtOnce(int32_t _level, int32_t _paid) {
 void UpgradeScript::CheckActivity(int32_t _level) { Owner().SetActive(_level == minLevel); }
 
 void UpgradeScript::OnTriggerStay(Collider& _other, float _step) {
-    if (_other.Owner().Tag() != names::PLAYER) return;
-    StickmanController* player = _other.Owner().GetComponent<StickmanController>();
+    GameObject& body = _other.BodyObject();
+    if (body.Tag() != names::PLAYER) return;
+    StickmanController* player = body.GetComponent<StickmanController>();
     if (!player || player->IsMoving() || !IsUnlocked() || building || player->coins <= 0) return;
     const float rate = kBaseRate + 0.1f * static_cast<float>(buildCount);
-    PayStep(_other, _other.Owner(), rate, _step, true, [this] { return !building && IsUnlocked(); });
+    PayStep(_other, body, rate, _step, true, [this] { return !building && IsUnlocked(); });
 }
 
 void UpgradeScript::AddMoney(GameObject& _player) {

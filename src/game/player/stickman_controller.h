@@ -31,9 +31,12 @@ public:
     void OnStart() override;
     void Update(float _dt) override;
     void LateUpdate(float _dt) override;
+    // Zone notices come once per zone for the whole vehicle (body, container
+    // walls, roller): one stay per physics step, one exit when the last part leaves.
     void OnTriggerEnter(Collider& _other) override;
     void OnTriggerStay(Collider& _other, float _step) override;
     void OnTriggerExit(Collider& _other) override;
+    bool HearsTriggersPerBody() const override { return true; }
 
     // True while the joystick is deflected, whether or not the vehicle advances.
     bool IsMoving() const;

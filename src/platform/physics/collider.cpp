@@ -2,6 +2,7 @@
 
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world_impl.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/physics/shape_state.h"
 #include "platform/scene/scene.h"
 
@@ -30,6 +31,11 @@ void Collider::OnRemove() {
 Rigidbody* Collider::AttachedRigidbody() const {
     if (!shape || !shape->world) return nullptr;
     return shape->world->AttachedRigidbody(*shape);
+}
+
+GameObject& Collider::BodyObject() const {
+    Rigidbody* body = AttachedRigidbody();
+    return body ? body->Owner() : Owner();
 }
 
 void BoxCollider::Fields(FieldVisitor& _v) {

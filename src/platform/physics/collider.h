@@ -34,6 +34,9 @@ public:
     void SetCenter(const Vec3& _c) { center = _c; }
     // The body this collider belongs to, or nullptr when static.
     Rigidbody* AttachedRigidbody() const;
+    // The object of that body, or the collider's own object when static: what
+    // a per-body trigger notice is about.
+    GameObject& BodyObject() const;
 
     // Internal, for the physics world.
     struct ShapeState;

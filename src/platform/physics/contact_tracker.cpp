@@ -105,7 +105,9 @@ void ContactTracker::EndStep(std::vector<Event>& _events) {
         if (before) {
             e.enteredA = before->enteredA;
             e.enteredB = before->enteredB;
-            if (e.trigger) _events.push_back({Kind::TRIGGER_STAY, e.a, e.b, e.point, i});
+            e.groupsA = before->groupsA;
+            e.groupsB = before->groupsB;
+            if (e.trigger) _events.push_back({Kind::TRIGGER_STAY, e.a, e.b, e.point, i, true, true, e.groupsA, e.groupsB});
         } else {
             _events.push_back({e.trigger ? Kind::TRIGGER_ENTER : Kind::COLLISION_ENTER, e.a, e.b, e.point, i});
         }
@@ -116,17 +118,18 @@ void ContactTracker::EndStep(std::vector<Event>& _events) {
         Entry* now = collect.Find(p.key);
         if (now && now->present && now->trigger) continue;
         if (!p.enteredA && !p.enteredB) continue;
-        _events.push_back({Kind::TRIGGER_EXIT, p.a, p.b, p.point, 0, p.enteredA, p.enteredB});
+        _events.push_back({Kind::TRIGGER_EXIT, p.a, p.b, p.point, 0, p.enteredA, p.enteredB, p.groupsA, p.groupsB});
     }
     std::swap(live, collect);
 }
 
-void ContactTracker::MarkEntered(const Event& _event, bool _sideA) {
+void ContactTracker::MarkEntered(const Event& _event, bool _sideA, const BodyTriggers::Membership& _groups) {
     if (_event.kind != Kind::TRIGGER_ENTER && _event.kind != Kind::COLLISION_ENTER) return;
     if (_event.slot >= live.slots.size()) return;
     Entry& e = live.slots[_event.slot];
     if (e.key == 0 || e.a != _event.a || e.b != _event.b || !e.present) return;
     (_sideA ? e.enteredA : e.enteredB) = true;
+    (_sideA ? e.groupsA : e.groupsB) = _groups;
 }
 
 void ContactTracker::Forget(const State* _state, std::vector<Event>& _events) {
@@ -135,10 +138,14 @@ void ContactTracker::Forget(const State* _state, std::vector<Event>& _events) {
         if (!e.present || (e.a != _state && e.b != _state)) continue;
         e.present = false;
         if (!e.trigger) continue;
-        // Only the partner hears of it; the removed side is gone.
+        // Only the partner hears of it; the removed side is gone, but leaves
+        // its per-body groups (its body or object may stay).
         bool toA = e.b == _state && e.enteredA;
         bool toB = e.a == _state && e.enteredB;
-        if (toA || toB) _events.push_back({Kind::TRIGGER_EXIT, e.a, e.b, e.point, 0, toA, toB});
+        BodyTriggers::Membership groupsA = e.enteredA ? e.groupsA : BodyTriggers::Membership{};
+        BodyTriggers::Membership groupsB = e.enteredB ? e.groupsB : BodyTriggers::Membership{};
+        if (toA || toB || !groupsA.Empty() || !groupsB.Empty())
+            _events.push_back({Kind::TRIGGER_EXIT, e.a, e.b, e.point, 0, toA, toB, groupsA, groupsB});
     }
 }
 

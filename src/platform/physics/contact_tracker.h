@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/vec3.h"
+#include "platform/physics/body_triggers.h"
 #include "platform/physics/collider.h"
 
 namespace orchard::physics {
@@ -23,6 +24,10 @@ public:
         uint32_t slot;        // the pair's entry while it lasts (enter and stay)
         bool notifyA = true;  // exits: only the sides that had the enter
         bool notifyB = true;
+        // The per-body groups each side counts in (stays and exits; also the
+        // side of a removed collider, which hears no exit of its own).
+        BodyTriggers::Membership groupsA;
+        BodyTriggers::Membership groupsB;
     };
 
     ContactTracker();
@@ -35,10 +40,12 @@ public:
     // which the pairs were reported (exits after, in their own order).
     void EndStep(std::vector<Event>& _events);
 
-    // The enter of _event reached side a (or b): only such sides get the exit.
-    void MarkEntered(const Event& _event, bool _sideA);
+    // The enter of _event reached side a (or b): only such sides get the
+    // exit. _groups: the per-body groups that side now counts in.
+    void MarkEntered(const Event& _event, bool _sideA, const BodyTriggers::Membership& _groups = {});
     // Drops every pair of a removed collider; the partners that had their
-    // enter get a trigger exit, appended to _events.
+    // enter get a trigger exit, appended to _events, which also takes the
+    // removed side out of its per-body groups.
     void Forget(const State* _state, std::vector<Event>& _events);
     size_t LiveCount() const { return live.order.size(); }
 
@@ -53,6 +60,8 @@ private:
         bool enteredA = false;
         bool enteredB = false;
         bool present = false;  // still touching after the thresholds
+        BodyTriggers::Membership groupsA;
+        BodyTriggers::Membership groupsB;
     };
     // Open addressing on the pair key, cleared every step.
     struct Table {

@@ -75,6 +75,7 @@ void PhysicsWorld::Impl::GatherContacts() {
 
 void PhysicsWorld::Impl::Dispatch(float _step) {
     dispatching = true;
+    bodyTriggers.BeginStep(stepCount);
     for (size_t i = 0; i < events.size(); ++i) Deliver(events[i], _step);
     DeliverNow(removalExits, _step);
     dispatching = false;
@@ -93,17 +94,26 @@ void PhysicsWorld::Impl::Deliver(const ContactTracker::Event& _e, float _step) {
     State& b = *_e.b;
     if (_e.kind == ContactTracker::Kind::TRIGGER_EXIT) {
         // An exit reaches each side that had the enter and is still there,
-        // also when the other side was removed meanwhile.
+        // also when the other side was removed meanwhile; a side's per-body
+        // groups are left in any case.
         if (_e.notifyA && a.collider->IsAlive()) Notify(a, b, _e.kind, _e.point, _step);
+        bodyTriggers.Leave(_e.groupsA, *b.collider);
         if (_e.notifyB && b.collider->IsAlive()) Notify(b, a, _e.kind, _e.point, _step);
+        bodyTriggers.Leave(_e.groupsB, *a.collider);
         return;
     }
     if (!a.collider->IsAlive() || !b.collider->IsAlive()) return;
-    contacts.MarkEntered(_e, true);
+    const bool enter = _e.kind == ContactTracker::Kind::TRIGGER_ENTER;
+    const bool trigger = enter || _e.kind == ContactTracker::Kind::TRIGGER_STAY;
+    physics::BodyTriggers::Membership groups = enter ? bodyTriggers.Join(a, b) : _e.groupsA;
+    contacts.MarkEntered(_e, true, groups);
     Notify(a, b, _e.kind, _e.point, _step);
+    if (trigger) bodyTriggers.Touched(groups, *b.collider, _step);
     if (!a.collider->IsAlive() || !b.collider->IsAlive()) return;
-    contacts.MarkEntered(_e, false);
+    groups = enter ? bodyTriggers.Join(b, a) : _e.groupsB;
+    contacts.MarkEntered(_e, false, groups);
     Notify(b, a, _e.kind, _e.point, _step);
+    if (trigger) bodyTriggers.Touched(groups, *a.collider, _step);
 }
 
 void PhysicsWorld::Impl::Notify(State& _self, State& _other, ContactTracker::Kind _kind, const Vec3& _point,
@@ -118,6 +128,7 @@ void PhysicsWorld::Impl::Notify(State& _self, State& _other, ContactTracker::Kin
         for (size_t i = 0; i < n && i < components.size(); ++i) {
             Component* c = components[i].get();
             if (!(c->Hooks() & Component::HOOK_PHYSICS) || !c->IsActiveAndEnabled()) continue;
+            if (c->HearsTriggersPerBody() && _kind != ContactTracker::Kind::COLLISION_ENTER) continue;  // through bodyTriggers
             if (!_self.collider->IsAlive() || (!exit && !_other.collider->IsAlive())) return;
             Collider& other = *_other.collider;
             switch (_kind) {

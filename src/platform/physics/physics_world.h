@@ -42,6 +42,13 @@ class Scene;
 //    its object is still active);
 //  - collisions: OnCollisionEnter once when solid colliders begin to touch
 //    and one of them is on a dynamic body (there is no stay or exit).
+// A component whose HearsTriggersPerBody() is true hears the trigger
+// notices per body instead: the pairs between the colliders that reach its
+// object and one body on the other side (or one collider without a body)
+// count as one, entered with the first of them, stayed in once a step while
+// any lasts, left with the last (also when a collider of either side is
+// removed or switched off); `other` is the collider of the pair that caused
+// the notice.
 // Within one dispatch, a collider or object removed by a notice hears
 // nothing more and causes nothing more; each partner that had heard its
 // enter hears its exit at the end of that dispatch. A collider removed

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/physics/body_triggers.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact_tracker.h"
 #include "platform/physics/layer_table.h"
@@ -88,6 +89,7 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody::Body*> moved;  // bodies with a velocity field this step
     std::vector<Rigidbody::Body*> writeOrder;
     physics::ContactTracker contacts;
+    physics::BodyTriggers bodyTriggers;
     std::vector<physics::ContactTracker::Event> events;
     std::vector<physics::ContactTracker::Event> removalExits;
     bool dispatching = false;

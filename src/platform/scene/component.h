@@ -46,6 +46,11 @@ public:
     virtual void OnTriggerStay(Collider& /*_other*/, float /*_step*/) {}
     virtual void OnTriggerExit(Collider& /*_other*/) {}
     virtual void OnCollisionEnter(const Collision& /*_collision*/) {}
+    // True: the trigger notices come once per body on the other side (the
+    // first of its colliders to come in, a stay per physics step while any is
+    // in, the last to leave), whichever colliders of this object or its body
+    // overlap; see PhysicsWorld. False (the default): once per pair of colliders.
+    virtual bool HearsTriggersPerBody() const { return false; }
     // Runs when the component or its object is removed, while Refs to it
     // already test absent.
     virtual void OnRemove() {}

@@ -34,7 +34,8 @@ TEST_F(FlowTest, HarvestARowFeedTheBlenderAndCollectTheSmoothies) {
     ASSERT_TRUE(DriveTo({-2, 0, 0.4f}));
     ASSERT_TRUE(DriveTo({8, 0, 0.4f}));
     Step(0.2f);
-    EXPECT_FALSE(blender->HasSpace());
+    EXPECT_LT(container->SliceCount(), harvested);  // under way, a slice every 0.06 s
+    EXPECT_FALSE(blender->on);
     Step(3.0f);
     EXPECT_FALSE(container->HasSlices());
     EXPECT_TRUE(blender->on);
