@@ -43,18 +43,21 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
     }
     SceneLoadOptions load;
     load.seed = _options.seed;
-    if (!_options.hapticsLogPath.empty()) {
-        hapticsLog = std::make_shared<JsonLinesHaptics>();
-        if (!hapticsLog->Open(_options.hapticsLogPath)) {
-            _errors.push_back("--haptics-log: " + hapticsLog->Error());
-            return false;
-        }
-    }
     // The sinks are in place before any start-up step, so the first level event is kept;
-    // their lines carry the time of the scene's clock.
-    std::shared_ptr<Analytics> analytics = MakeAnalytics(_options.analyticsPath);
-    analyticsFile = std::dynamic_pointer_cast<JsonLinesAnalytics>(analytics);
-    load.beforeStart = [this, analytics](Scene& _scene) {
+    // their lines carry the time of the scene's clock. Each load starts them
+    // afresh: a scene loaded again (the saved farm did not fit) leaves nothing of the first.
+    std::shared_ptr<Analytics> analytics;
+    auto openSinks = [&] {
+        analytics = MakeAnalytics(_options.analyticsPath);
+        analyticsFile = std::dynamic_pointer_cast<JsonLinesAnalytics>(analytics);
+        if (_options.hapticsLogPath.empty()) return true;
+        hapticsLog = std::make_shared<JsonLinesHaptics>();
+        if (hapticsLog->Open(_options.hapticsLogPath)) return true;
+        _errors.push_back("--haptics-log: " + hapticsLog->Error());
+        return false;
+    };
+    if (!openSinks()) return false;
+    load.beforeStart = [this, &analytics](Scene& _scene) {
         _scene.Services().SetAnalytics(analytics);
         if (analyticsFile) analyticsFile->SetClock(&_scene.GetTime());
         if (hapticsLog) {
@@ -72,6 +75,7 @@ bool GameSession::Open(const AppOptions& _options, std::vector<std::string>& _er
     if (std::string problem; _resume && !RestoreFarm(*scene, *_resume, problem)) {
         if (_resumeProblem) *_resumeProblem = problem;
         scene.reset();
+        if (!openSinks()) return false;
         result = loadScene();
         for (const SceneFault& f : result.faults) _errors.push_back(f.Text());
         if (!result.Ok()) return false;

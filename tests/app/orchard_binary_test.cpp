@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <optional>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "platform/render/png_file.h"
@@ -160,6 +162,27 @@ TEST_F(OrchardBinaryTest, ScriptedInputShowsInTheStateDumpAndRunsRepeatExactly) 
     EXPECT_EQ(joystick(2), json::parse("[0.6, 0]"));
     EXPECT_EQ(doc["snapshots"][1]["frame"], 60);
     EXPECT_EQ(doc["snapshots"][2]["frame"], 120);
+    // Objects of one name are told apart by their ids, which the two runs share.
+    std::set<uint64_t> ids;
+    for (const json& o : doc["snapshots"][2]["objects"]) EXPECT_TRUE(ids.insert(o["id"].get<uint64_t>()).second) << o["path"];
+}
+
+// A saved farm that does not fit the scene is set aside and the scene loaded
+// again: the logs hold the lines of the scene that was played, not of the one dropped.
+TEST_F(OrchardBinaryTest, TheLogsOfARunWhoseSaveDidNotFitHoldOnlyThePlayedScene) {
+    const std::string save = Write("farm.json", R"({"version": 1, "scene": "Farm", "zones": [{"path": "MoonZone", "built": true}]})");
+    Outcome r = Orchard("--headless --seconds 1 --save '" + save + "' --analytics '" + dir + "a.jsonl' --haptics-log '" + dir +
+                        "h.jsonl'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the saved farm is not used"), std::string::npos) << r.err;
+    std::istringstream lines(Read(dir + "a.jsonl"));
+    std::vector<json> events;
+    for (std::string line; std::getline(lines, line);) events.push_back(json::parse(line));
+    ASSERT_EQ(events.size(), 1u) << Read(dir + "a.jsonl");
+    EXPECT_EQ(events[0]["event"], "level_start");
+    EXPECT_EQ(events[0]["time"], 0.0);
+    EXPECT_EQ(Read(dir + "h.jsonl"), "") << "no pulse in a second of standing still";
+    EXPECT_NE(std::system(("ls -A '" + dir + "' | grep -q '[.]tmp[.]'").c_str()), 0) << "no temporary file is left";
 }
 
 TEST_F(OrchardBinaryTest, ABadInputFileOrPressPathStopsTheRun) {
