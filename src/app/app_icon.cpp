@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "game/ui/game_pictures.h"
 #include "platform/core/color.h"
 #include "platform/core/vec2.h"
 #include "platform/render/sdf_painter.h"
@@ -64,7 +65,7 @@ void Over(Image& _base, const Image& _top, int _left, int _row, std::optional<Co
 void Place(Image& _icon, std::string_view _sprite, Vec2 _centre, float _half, bool _shadow) {
     float n = float(_icon.width);
     int side = std::max(1, int(std::lround(_half * n)));
-    std::optional<Image> picture = SpriteLibrary::Paint(_sprite, side);
+    std::optional<Image> picture = SpriteLibrary::Global().Paint(_sprite, side);
     if (!picture) return;
     int left = int(std::lround((_centre.x + 1.0f) * 0.5f * n - float(side) * 0.5f));
     int row = int(std::lround((1.0f - _centre.y) * 0.5f * n - float(side) * 0.5f));
@@ -109,6 +110,8 @@ Image PaintAppIconBackground(int _pixels) {
 }
 
 Image PaintAppIcon(int _pixels) {
+    // The game's pictures, also for an icon painted before the game's components are registered.
+    RegisterGamePictures(SpriteLibrary::Global());
     Image icon = PaintAppIconBackground(_pixels);
     Place(icon, "strawberry", kBerryCentre, kBerryHalf, true);
     Place(icon, "smoothie", kCupCentre, kCupHalf, true);

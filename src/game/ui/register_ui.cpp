@@ -1,14 +1,18 @@
 #include "game/game_components.h"
 #include "game/ui/counter_icon.h"
 #include "game/ui/farm_ending.h"
+#include "game/ui/game_pictures.h"
 #include "game/ui/panel_row.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/ui_handler.h"
+#include "platform/render/sprite_library.h"
 #include "platform/scene/component_registry.h"
 
 namespace orchard {
 
 void RegisterNoticeComponents(ComponentRegistry& _registry) {
+    // The pictures that the game's screen elements and world pictures name, for every run mode.
+    RegisterGamePictures(SpriteLibrary::Global());
     _registry.Add<UIHandler>("UIHandler");
     _registry.Add<CounterIcon>("CounterIcon");
     _registry.Add<PanelRow>("PanelRow");

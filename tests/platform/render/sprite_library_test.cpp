@@ -1,43 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string_view>
 
 #include "platform/render/sprite_library.h"
+#include "support/sprite_checks.h"
 
 namespace orchard {
 namespace {
 
-struct Coverage {
-    size_t clear = 0, painted = 0, alphaLevels = 0;
-};
+using test::Coverage;
+using test::Measure;
 
-Coverage Measure(const Image& _img) {
-    Coverage c;
-    std::set<uint8_t> levels;
-    for (size_t i = 3; i < _img.rgba.size(); i += 4) {
-        uint8_t a = _img.rgba[i];
-        if (a == 0) ++c.clear;
-        else ++c.painted;
-        levels.insert(a);
-    }
-    c.alphaLevels = levels.size();
-    return c;
-}
-
-TEST(SpriteLibrary, EveryNamedPictureIsDrawnAntialiasedAndDistinct) {
-    const char* required[] = {"smoothie", "icecream", "lock",      "build",       "upgrade",   "bubble",
-                              "money",    "cash",     "smile1",    "smile2",      "smile3",    "joystickBase",
-                              "joystickKnob", "roundedRect", "strawberry", "raspberry", "cherry", "plum",
-                              "worker",   "speed",    "manipulator", "container", "farm",      "close",
-                              "clock",    "trophy"};
+TEST(SpriteLibrary, TheEnginesOwnPicturesAreThereFromTheStart) {
     SpriteLibrary& lib = SpriteLibrary::Global();
     std::vector<std::string_view> names = lib.Names();
+    for (const char* name : {"joystickBase", "joystickKnob", "roundedRect", "softDot", "glowStar", "lightBeam", "white"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     // Pixel hashes: a set of whole pixel vectors trips a false GCC 12 -Wstringop-overread.
     std::set<size_t> seen;
-    for (const char* name : required) {
-        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    for (const char* name : {"joystickBase", "joystickKnob", "roundedRect"}) {
         std::shared_ptr<const Image> img = lib.Get(name);
         ASSERT_NE(img, nullptr) << name;
         EXPECT_EQ(img->width, 256) << name;
@@ -55,10 +39,45 @@ TEST(SpriteLibrary, EveryNamedPictureIsDrawnAntialiasedAndDistinct) {
 
 TEST(SpriteLibrary, PicturesAreDrawnOnceAndUnknownNamesGiveNothing) {
     SpriteLibrary& lib = SpriteLibrary::Global();
-    EXPECT_EQ(lib.Get("lock"), lib.Get("lock"));
-    EXPECT_EQ(lib.Get("Lock"), nullptr);
+    EXPECT_EQ(lib.Get("roundedRect"), lib.Get("roundedRect"));
+    EXPECT_EQ(lib.Get("RoundedRect"), nullptr);
     EXPECT_EQ(lib.Get(""), nullptr);
     for (std::string_view n : lib.Names()) EXPECT_NE(lib.Get(n), nullptr) << n;
+}
+
+// A picture of one colour, its side as painted.
+Image Plain(int _pixels, uint8_t _red) {
+    Image img;
+    img.width = img.height = _pixels;
+    img.rgba.assign(size_t(_pixels) * size_t(_pixels) * 4, 255);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) img.rgba[i] = _red;
+    return img;
+}
+
+TEST(SpriteLibrary, ARegisteredPictureIsPaintedByItsPainterAtTheSizeGiven) {
+    SpriteLibrary& lib = SpriteLibrary::Global();
+    static std::atomic<int> painted{0};
+    lib.Register("test.registered", [](int _pixels) { ++painted; return Plain(_pixels, 10); }, 24);
+    // The first painter of a name stays: a second registration changes nothing.
+    lib.Register("test.registered", [](int _pixels) { return Plain(_pixels, 200); }, 48);
+    std::shared_ptr<const Image> img = lib.Get("test.registered");
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->width, 24);
+    EXPECT_EQ(img->rgba[0], 10);
+    EXPECT_EQ(lib.Get("test.registered"), img);
+    EXPECT_EQ(painted.load(), 1);
+    std::optional<Image> large = lib.Paint("test.registered", 96);
+    ASSERT_TRUE(large.has_value());
+    EXPECT_EQ(large->width, 96);
+    EXPECT_EQ(large->rgba[0], 10);
+    EXPECT_EQ(painted.load(), 2);  // Paint draws afresh
+    std::vector<std::string_view> names = lib.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "test.registered"), 1);
+    // A painter that is empty or a size below a pixel registers nothing.
+    lib.Register("test.empty", nullptr, 16);
+    lib.Register("test.tiny", [](int _pixels) { return Plain(_pixels, 1); }, 0);
+    EXPECT_EQ(lib.Get("test.empty"), nullptr);
+    EXPECT_EQ(lib.Get("test.tiny"), nullptr);
 }
 
 TEST(SpriteLibrary, ClearPixelsCarryTheEdgeColourSoFilteringKeepsItBright) {
