@@ -15,6 +15,10 @@ void ComponentRegistry::Insert(Entry _entry) {
     entries.push_back(std::move(_entry));
 }
 
+void ComponentRegistry::SetCheck(std::type_index _type, Check _check) {
+    if (auto it = byType.find(_type); it != byType.end()) entries[it->second].check = std::move(_check);
+}
+
 const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view _name) const {
     auto it = byName.find(std::string(_name));
     return it == byName.end() ? nullptr : &entries[it->second];

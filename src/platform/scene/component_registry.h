@@ -17,11 +17,28 @@ class GameObject;
 
 class ComponentRegistry {
 public:
+    // Where a load check reports: a fault at one of the component's fields,
+    // worded "what is wrong (what was expected)".
+    class CheckReport {
+    public:
+        virtual ~CheckReport() = default;
+        virtual void Fault(std::string_view _field, std::string _message) = 0;
+        // "expected <what>: "a", "b" or "c"", or the registered name nearest to _given.
+        virtual std::string Expected(std::string_view _what, const std::vector<std::string>& _names,
+                                     std::string_view _given) const = 0;
+    };
+    // A check of a loaded component against the rest of its scene, for rules
+    // that no field's own range states (a button's binding). It runs after
+    // every object of the file is built and every reference resolved, before
+    // any creation step.
+    using Check = std::function<void(const Component& _component, const ComponentRegistry& _registry, CheckReport& _report)>;
+
     struct Entry {
         std::string name;
         std::type_index type;
         uint32_t hooks;
         std::function<std::unique_ptr<Component>()> create;
+        Check check;  // empty for a type without one
     };
 
     static ComponentRegistry& Global();
@@ -29,7 +46,14 @@ public:
     template <class T>
     void Add(std::string _name) {
         Insert(Entry{std::move(_name), std::type_index(typeid(T)), HookFlagsOf<T>(),
-                     [] { return std::unique_ptr<Component>(new T()); }});
+                     [] { return std::unique_ptr<Component>(new T()); }, {}});
+    }
+    // The load check of a type registered with Add (ignored for any other type).
+    template <class T>
+    void AddCheck(void (*_check)(const T& _component, const ComponentRegistry& _registry, CheckReport& _report)) {
+        SetCheck(std::type_index(typeid(T)), [_check](const Component& _c, const ComponentRegistry& _r, CheckReport& _report) {
+            _check(static_cast<const T&>(_c), _r, _report);
+        });
     }
     // Operations that the scene file binds to buttons and events by name:
     // "UpgradeHandler" + "UpgradeWheels". The sender is the pressed button's
@@ -64,6 +88,7 @@ public:
 
 private:
     void Insert(Entry _entry);
+    void SetCheck(std::type_index _type, Check _check);
     std::vector<Entry> entries;
     std::unordered_map<std::string, size_t> byName;
     std::unordered_map<std::type_index, size_t> byType;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/scene/component.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/ref.h"
 
 namespace orchard {
@@ -23,6 +24,9 @@ public:
     }
     // Runs the bound operation; false when the binding cannot be resolved.
     bool Press();
+    // The scene file's check of a loaded button: `component` a registered
+    // type, `operation` one of its operations, `target` carrying that component.
+    static void CheckBinding(const Button& _button, const ComponentRegistry& _registry, ComponentRegistry::CheckReport& _report);
 
     Ref<GameObject> target;
     std::string component;

@@ -19,6 +19,7 @@ void RegisterScreenUiComponents(ComponentRegistry& _registry) {
     _registry.Add<CanvasGroup>("CanvasGroup");
     _registry.Add<FitToText>("FitToText");
     _registry.Add<Button>("Button");
+    _registry.AddCheck<Button>(&Button::CheckBinding);
     _registry.Add<VirtualJoystick>("VirtualJoystick");
 }
 

@@ -52,6 +52,14 @@ std::string TemplateChain() {
     return text + "    { \"name\": \"T300\" }\n  ],\n  \"objects\": [ { \"template\": \"T0\" } ]\n}\n";
 }
 
+// Two plot templates whose spawn effects copy each other, on lines 3 and 4.
+std::string PlotsCopyingEachOther() {
+    return "{\n  \"templates\": [\n"
+           "    { \"name\": \"PlotA\", \"components\": [ { \"type\": \"FruitSpawner\", \"fruits\": [null], \"spawnEffect\": \"@PlotB\" } ] },\n"
+           "    { \"name\": \"PlotB\", \"components\": [ { \"type\": \"FruitSpawner\", \"fruits\": [null], \"spawnEffect\": \"@PlotA\" } ] }\n"
+           "  ]\n}\n";
+}
+
 struct BadFile {
     const char* name;
     std::string (*text)();
@@ -118,6 +126,18 @@ const BadFile kScenes[] = {
      "ProductionScript.offsetX 3.00000001e+38 is out of range (expected a number from -1000 to 1000)"},
     {"PlayerThroughTheWalls", [] { return OneComponent("StickmanController", "\"stickmanSpeed\": 3e38"); }, 3,
      "StickmanController.stickmanSpeed 3.00000001e+38 is out of range (expected a number above 0 and at most 1000)"},
+    // Copies that would copy themselves without end, refused before they grow.
+    {"PlotsThatCopyEachOther", PlotsCopyingEachOther, 3,
+     "copy cycle through references: \"@PlotA\" -> \"@PlotB\" -> \"@PlotA\" (\"@PlotA\" FruitSpawner.spawnEffect \"@PlotB\" at line 3, "
+     "\"@PlotB\" FruitSpawner.spawnEffect \"@PlotA\" at line 4; expected templates whose copies never copy themselves)"},
+    {"StallWhoseVisitorsCopyTheStall",
+     [] {
+         return std::string(
+             "{\n  \"templates\": [\n"
+             "    { \"name\": \"Stall\", \"children\": [ { \"name\": \"Queue\", \"components\": [ { \"type\": \"VisitorSpawner\", \"visitor\": \"@Visitor\" } ] } ] },\n"
+             "    { \"name\": \"Visitor\", \"components\": [ { \"type\": \"VisitorScript\", \"money\": \"@Stall\" } ] }\n  ]\n}\n");
+     },
+     3, "copy cycle through references: \"@Stall\" -> \"@Visitor\" -> \"@Stall\" (\"@Stall/Queue\" VisitorSpawner.visitor \"@Visitor\" at line 3"},
 };
 
 struct BadTimeline {
@@ -233,12 +253,36 @@ TEST_F(BadInputTest, ASceneTheLoaderAcceptsRunsToTheEnd) {
     }
 }
 
-// Two plots whose spawn effects copy each other multiply without end: the run
-// stops when the scene is full, naming what was copied most, and exits 1.
+// Two plots of the scene whose spawn effects copy each other (scene objects,
+// which the loader cannot refuse as it refuses templates that do) multiply
+// without end: the run stops when the scene is full, naming what was copied
+// most, and exits 1.
 TEST_F(BadInputTest, CopiesThatRunAwayStopTheRunWhenTheSceneIsFull) {
     const char* source = std::getenv("ORCHARD_SOURCE_DIR");
     nlohmann::json farm = nlohmann::json::parse(Read(std::string(source ? source : ".") + "/assets/scenes/farm.json"));
     farm["settings"]["maxObjects"] = 3000;
+    nlohmann::json& plot = PlotSpawner(farm);
+    const nlohmann::json fruits = plot["fruits"];
+    for (const char* name : {"PlotA", "PlotB"})
+        farm["objects"].push_back(
+            {{"name", name},
+             {"position", {std::string(name) == "PlotA" ? 300 : 310, 0, 300}},
+             {"components", {{{"type", "FruitSpawner"}, {"fruits", fruits}, {"maxTimer", 1},
+                              {"spawnEffect", std::string(name) == "PlotA" ? "PlotB" : "PlotA"}}}}});
+    const std::string file = Write("runaway.json", farm.dump());
+    std::string err;
+    EXPECT_EQ(Orchard("--headless --seconds 60 --scene '" + file + "'", err), 1);
+    EXPECT_NE(err.find(file + ": copies ran away ("), std::string::npos) << err;
+    EXPECT_NE(err.find("\"PlotA\""), std::string::npos) << err;
+    EXPECT_NE(err.find("the scene reached 3000 objects (settings.maxObjects)"), std::string::npos) << err;
+}
+
+// The built-in farm with two plot templates whose spawn effects copy each
+// other, one of them built by the strawberry plot: refused before the first
+// frame by validation and by every run that loads a scene.
+TEST_F(BadInputTest, PlotTemplatesThatCopyEachOtherAreRefusedByEveryRun) {
+    const char* source = std::getenv("ORCHARD_SOURCE_DIR");
+    nlohmann::json farm = nlohmann::json::parse(Read(std::string(source ? source : ".") + "/assets/scenes/farm.json"));
     nlohmann::json& plot = PlotSpawner(farm);
     plot["spawnEffect"] = "@PlotA";
     for (const char* name : {"PlotA", "PlotB"})
@@ -246,12 +290,15 @@ TEST_F(BadInputTest, CopiesThatRunAwayStopTheRunWhenTheSceneIsFull) {
             {{"name", name},
              {"components", {{{"type", "FruitSpawner"}, {"fruits", plot["fruits"]}, {"maxTimer", 1},
                               {"spawnEffect", std::string(name) == "PlotA" ? "@PlotB" : "@PlotA"}}}}});
-    const std::string file = Write("runaway.json", farm.dump());
-    std::string err;
-    EXPECT_EQ(Orchard("--headless --seconds 60 --scene '" + file + "'", err), 1);
-    EXPECT_NE(err.find(file + ": copies ran away ("), std::string::npos) << err;
-    EXPECT_NE(err.find("\"PlotA\""), std::string::npos) << err;
-    EXPECT_NE(err.find("the scene reached 3000 objects (settings.maxObjects)"), std::string::npos) << err;
+    const std::string file = Write("cycle.json", farm.dump(1));
+    for (const std::string& args : {"--validate-scene '" + file + "'", "--headless --seconds 60 --scene '" + file + "'",
+                                    "--headless --autopilot --seconds 60 --scene '" + file + "'"}) {
+        SCOPED_TRACE(args);
+        std::string err;
+        EXPECT_EQ(Orchard(args, err), 1);
+        EXPECT_TRUE(HasFault(err, file, 0, "copy cycle through references: \"@PlotA\" -> \"@PlotB\" -> \"@PlotA\"")) << err.substr(0, 2000);
+        EXPECT_EQ(err.find("copies ran away"), std::string::npos) << err.substr(0, 2000);
+    }
 }
 
 TEST_F(BadInputTest, ABadSceneFileIsReportedByValidationAndStopsAHeadlessRun) {
