@@ -40,7 +40,9 @@ constexpr double kHoldSeconds = 3.0;          // seconds without progress while 
 constexpr double kReplanSeconds = 2.0;        // seconds after which a path is searched again
 constexpr double kPanelWait = 2.0;            // seconds standing in a panel spot before giving up on it
 constexpr float kAvoidSeconds = 10.0f;        // seconds an unreachable target is left alone
-constexpr float kPlayerHalfSize = 1.3f;       // units: the vehicle's half length, for standing clear of zones
+// Units from the vehicle's centre to the front of its roller (2.05 ahead, 0.45
+// deep): zones hear every collider of the vehicle, so standing clear of them takes this much.
+constexpr float kPlayerHalfSize = 2.6f;
 constexpr float kStickScale = 0.999f;         // full deflection, kept a hair inside the unit circle
 constexpr float kStickSteps = 1000.0f;        // the stick is set in steps of 1/1000
 constexpr double kLookSeconds = 0.1;          // seconds between two look rounds over the whole scene
