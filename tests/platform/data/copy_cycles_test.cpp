@@ -146,6 +146,23 @@ TEST_P(CopyCycleTest, ACycleIsOneFaultAtItsFirstReferenceAndNothingElseIsRefused
 INSTANTIATE_TEST_SUITE_P(Scenes, CopyCycleTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CycleCase>& _i) { return std::string(_i.param.name); });
 
+TEST(CopyCyclesTest, ALongCycleNamesItsFirstLinksAndCountsTheRest) {
+    RegisterDataTestComponents();
+    std::string text = "{\n  \"templates\": [\n";
+    for (int i = 0; i < 3000; ++i)
+        text += std::string(i ? ",\n" : "") + "    { \"name\": \"T" + std::to_string(i) +
+                "\", \"components\": [ { \"type\": \"FieldProbe\", \"target\": \"@T" + std::to_string((i + 1) % 3000) + "\" } ] }";
+    text += "\n  ]\n}\n";
+    SceneLoadResult r = LoadScene(text, "ring.json");
+    ASSERT_EQ(r.faults.size(), 1u);
+    const std::string& m = r.faults[0].message;
+    EXPECT_EQ(r.faults[0].line, 3);
+    EXPECT_EQ(m.rfind("copy cycle through references: \"@T0\" -> \"@T1\" -> ", 0), 0u) << m.substr(0, 300);
+    EXPECT_NE(m.find("\"@T7\" -> ... -> \"@T0\" (\"@T0\" FieldProbe.target \"@T1\" at line 3, "), std::string::npos) << m.substr(0, 600);
+    EXPECT_NE(m.find("\"@T7\" FieldProbe.target \"@T8\" at line 10 and 2992 more; expected"), std::string::npos) << m.substr(0, 900);
+    EXPECT_LT(m.size(), 1000u);
+}
+
 TEST(CopyCyclesTest, TheBuiltInFarmHasNone) {
     RegisterDataTestComponents();
     SceneLoadResult r = LoadBuiltinScene();

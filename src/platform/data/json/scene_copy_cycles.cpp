@@ -31,6 +31,9 @@ const GameObject* CommonAncestor(const GameObject* _a, const GameObject* _b) {
     return _a;
 }
 
+// Links of a cycle named in its message.
+constexpr size_t kLinksShown = 8;
+
 struct Edge {
     size_t from, to;
     const PendingRef* ref;
@@ -104,13 +107,18 @@ void SceneCopyCycles::Check(const std::vector<PendingRef>& _refs) {
                 return reader.Line(_a->ref->pointer) < reader.Line(_b->ref->pointer);
             });
             std::rotate(cycle.begin(), first, cycle.end());
+            // A long cycle names its first links and counts the rest.
             std::string chain, links;
-            for (const Edge* c : cycle) {
-                const PendingRef& r = *c->ref;
-                chain += Quote(nodes[c->from]->Path()) + " -> ";
+            for (size_t i = 0; i < cycle.size() && i < kLinksShown; ++i) {
+                const PendingRef& r = *cycle[i]->ref;
+                chain += Quote(nodes[cycle[i]->from]->Path()) + " -> ";
                 if (!links.empty()) links += ", ";
                 links += Quote(r.context.holder->Path()) + " " + r.label + " " + Quote(r.path) + " at line " +
                          std::to_string(reader.Line(r.pointer));
+            }
+            if (cycle.size() > kLinksShown) {
+                chain += "... -> ";
+                links += " and " + std::to_string(cycle.size() - kLinksShown) + " more";
             }
             chain += Quote(nodes[cycle.front()->from]->Path());
             reader.Fault(cycle.front()->ref->pointer, "copy cycle through references: " + chain + " (" + links +
