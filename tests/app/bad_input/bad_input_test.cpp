@@ -126,6 +126,8 @@ const BadFile kScenes[] = {
      "ProductionScript.offsetX 3.00000001e+38 is out of range (expected a number from -1000 to 1000)"},
     {"PlayerThroughTheWalls", [] { return OneComponent("StickmanController", "\"stickmanSpeed\": 3e38"); }, 3,
      "StickmanController.stickmanSpeed 3.00000001e+38 is out of range (expected a number above 0 and at most 1000)"},
+    {"ZonePaidInAtTheIntLimit", [] { return OneComponent("BuildScript", "\"capacity\": 2147483647"); }, 3,
+     "BuildScript.capacity 2147483647 is out of range (expected a whole number from 0 to 1000000)"},
     // Copies that would copy themselves without end, refused before they grow.
     {"PlotsThatCopyEachOther", PlotsCopyingEachOther, 3,
      "copy cycle through references: \"@PlotA\" -> \"@PlotB\" -> \"@PlotA\" (\"@PlotA\" FruitSpawner.spawnEffect \"@PlotB\" at line 3, "
