@@ -193,11 +193,11 @@ LateGameCounts CountLateGame(Scene& _scene) {
     return n;
 }
 
-std::unique_ptr<Scene> LoadLateGameScene(uint64_t _seed) {
+std::unique_ptr<Scene> LoadLateGameScene(uint64_t _seed, std::string_view _sceneText) {
     RegisterAllComponents();
     SceneLoadOptions options;
     options.seed = _seed;
-    SceneLoadResult loaded = LoadBuiltinScene(options);
+    SceneLoadResult loaded = _sceneText.empty() ? LoadBuiltinScene(options) : LoadScene(_sceneText, "farm.json (changed)", options);
     if (!loaded.Ok()) return nullptr;
     std::unique_ptr<Scene> scene = std::move(loaded.scene);
     RunFor(*scene, 2.0);  // the start-up timeline: levels, panel labels, plot intervals

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/scene/scene.h"
 
@@ -38,8 +39,9 @@ LateGameCounts CountLateGame(Scene& _scene);
 // harvest, the container's hand-over, the stalls' cash) and runs frames of
 // 1/60 s in between; the player ends where it started, at rest. Returns null
 // if the scene does not load. Takes about a minute of game time (a few
-// seconds of wall time).
-std::unique_ptr<Scene> LoadLateGameScene(uint64_t _seed = 1);
+// seconds of wall time). A non-empty _sceneText is loaded instead of the
+// built-in scene (the built-in one with other field values).
+std::unique_ptr<Scene> LoadLateGameScene(uint64_t _seed = 1, std::string_view _sceneText = {});
 
 // Steps _scene by _seconds of game time in frames of 1/60 s.
 void RunFor(Scene& _scene, double _seconds);

@@ -1,6 +1,8 @@
 #include "game/harvest/fruit_spawner.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "game/core/scene_names.h"
 #include "game/harvest/item_script.h"
@@ -53,14 +55,24 @@ void FruitSpawner::RemoveFruit(ItemScript& _item) {
     currentFruits.erase(std::remove(currentFruits.begin(), currentFruits.end(), ref), currentFruits.end());
 }
 
+int32_t FruitSpawner::PlaceIndex(const Vec3& _local) {
+    const long column = std::lround((_local.x + 8.0f) / 2.25f);
+    const long row = std::lround((_local.z + 8.0f) / 2.5f);
+    if (column < 0 || column >= 8 || row < 0 || row > std::numeric_limits<int32_t>::max() / 8 - 1) return -1;
+    const int32_t index = static_cast<int32_t>(row * 8 + column);
+    return ApproxEqual(_local, PlacePosition(index)) ? index : -1;
+}
+
 Vec3 FruitSpawner::SpawnPlace() const {
-    for (int32_t i = 0; i < maxCount; ++i) {
-        Vec3 place = PlacePosition(i);
-        bool taken = std::any_of(currentFruits.begin(), currentFruits.end(), [&](const Ref<ItemScript>& _f) {
-            return _f && ApproxEqual(_f->GetTransform().LocalPosition(), place);
-        });
-        if (!taken) return place;
+    // One pass over the fruit, not one per place: a plot of a thousand places stays cheap to refill.
+    std::vector<bool> taken(static_cast<size_t>(std::max(maxCount, 0)), false);
+    for (const Ref<ItemScript>& f : currentFruits) {
+        if (!f) continue;
+        const int32_t i = PlaceIndex(f->GetTransform().LocalPosition());
+        if (i >= 0 && i < maxCount) taken[static_cast<size_t>(i)] = true;
     }
+    for (int32_t i = 0; i < maxCount; ++i)
+        if (!taken[static_cast<size_t>(i)]) return PlacePosition(i);
     return PlacePosition(static_cast<int32_t>(currentFruits.size()));
 }
 

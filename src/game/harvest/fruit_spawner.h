@@ -32,6 +32,8 @@ public:
 
     // Local position of spawn place _index.
     static Vec3 PlacePosition(int32_t _index);
+    // The spawn place at local position _local, or -1 when _local is none.
+    static int32_t PlaceIndex(const Vec3& _local);
     // Spawn interval in sixtieths of a second for a farm level.
     static float IntervalForLevel(int32_t _level) { return 90.0f - 15.0f * float(_level); }
 

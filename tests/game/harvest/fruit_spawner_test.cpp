@@ -64,6 +64,30 @@ TEST_F(FruitSpawnerTest, SpawnPlacesFormEightColumnsAndRowsTwoAndAHalfApart) {
     }
 }
 
+// The free-place search finds each fruit's place from its position: every
+// place of the largest plot maps back to itself, and a spot between places,
+// beside the grid or off the ground maps to none.
+TEST_F(FruitSpawnerTest, EveryPlaceOfTheLargestPlotIsFoundFromItsPosition) {
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(FruitSpawner::PlaceIndex(FruitSpawner::PlacePosition(i)), i);
+    const Vec3 off[] = {{-8 + 1.125f, 0.35f, -8}, {-8, 0.35f, -8 + 1.25f}, {-8 - 2.25f, 0.35f, -8}, {-8 + 8 * 2.25f, 0.35f, -8},
+                        {-8, 0.35f, -8 - 2.5f}, {-8, 1.35f, -8}, {-8 + 1e-3f, 0.35f, -8}};
+    for (const Vec3& p : off) EXPECT_EQ(FruitSpawner::PlaceIndex(p), -1) << p.x << ", " << p.y << ", " << p.z;
+}
+
+TEST_F(FruitSpawnerTest, AFullPlotOfAThousandPlacesRefillsTheOneHarvested) {
+    FruitSpawner& plot = MakePlot("plum", 1e9f);
+    plot.maxCount = 1000;
+    Start();
+    for (int i = 0; i < 1000; ++i) plot.SpawnFruit(false);
+    ASSERT_EQ(plot.currentFruits.size(), 1000u);
+    ItemScript* taken = nullptr;
+    for (const Ref<ItemScript>& f : plot.currentFruits)
+        if (ApproxEqual(f->GetTransform().LocalPosition(), FruitSpawner::PlacePosition(777))) taken = f.Get();
+    ASSERT_NE(taken, nullptr);
+    TakeFruit(plot, *taken);
+    EXPECT_TRUE(ApproxEqual(plot.SpawnPlace(), FruitSpawner::PlacePosition(777)));
+}
+
 TEST_F(FruitSpawnerTest, StrawberryPlotShowsItsFirstRowThenGrowsPlaceEightWithTheEffect) {
     FruitSpawner& plot = MakePlot("strawberry");
     Start();
