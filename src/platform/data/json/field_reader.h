@@ -20,7 +20,7 @@
 #include "platform/scene/field_visitor.h"
 
 namespace orchard {
-class RefBase;
+struct RefBase;
 }
 
 namespace orchard::data {
