@@ -48,7 +48,8 @@ std::vector<Part> ContainerParts() {
             {{0, y, half + kWall * 0.5f}, {kInner, h, kWall}}};
 }
 
-// Where slice _i starts, in the container's frame: a loose pile, 64 a layer.
+// Where slice _i starts, in the container's frame: a loose pile, 64 a layer
+// (500 slices make eight layers, still below the walls' top).
 Vec3 SliceStart(int _i) {
     return {-1.05f + 0.3f * float(_i % 8) + 0.01f * float(_i % 3), 0.1f + 0.16f * float(_i / 64),
             -1.05f + 0.3f * float((_i / 8) % 8) + 0.01f * float(_i % 5)};
@@ -99,7 +100,7 @@ public:
 
 // The pile through the wrapper: scene objects, colliders, bodies, listeners.
 struct WrapperPile {
-    WrapperPile(bool _carried, bool _keepAwake, bool _spheres = false) {
+    WrapperPile(bool _carried, bool _keepAwake, bool _spheres = false, int _count = kSlices) {
         container = &scene.CreateObject("Container");
         container->GetTransform().SetPosition({0, 1, 0});
         container->AddComponent<Rigidbody>().SetKinematic(true);
@@ -108,7 +109,7 @@ struct WrapperPile {
             w.GetTransform().SetLocalPosition(p.center);
             w.AddComponent<BoxCollider>().size = p.size;
         }
-        for (int i = 0; i < kSlices; ++i) {
+        for (int i = 0; i < _count; ++i) {
             GameObject& s = scene.CreateObject("Slice", _carried ? container : nullptr);
             s.GetTransform().SetPosition(container->GetTransform().TransformPoint(SliceStart(i)));
             s.GetTransform().SetRotation(SliceTilt(i));
@@ -159,7 +160,7 @@ struct WrapperPile {
 struct RawPile {
     // Settles its own pile, or starts from _from's pile exactly (poses and
     // velocities of the container and every slice), so both step the same pile.
-    explicit RawPile(WrapperPile* _from = nullptr)
+    explicit RawPile(WrapperPile* _from = nullptr, int _count = kSlices)
         : dispatcher(&configuration),
           broadphase(btVector3(-physics::kWorldHalfSize.x, -physics::kWorldHalfSize.y, -physics::kWorldHalfSize.z),
                      btVector3(physics::kWorldHalfSize.x, physics::kWorldHalfSize.y, physics::kWorldHalfSize.z),
@@ -187,7 +188,7 @@ struct RawPile {
         btVector3 inertia;
         sliceShape->calculateLocalInertia(1000.0f, inertia);
         btTransform place = Pose(0.0);
-        for (int i = 0; i < kSlices; ++i) {
+        for (int i = 0; i < _count; ++i) {
             btRigidBody::btRigidBodyConstructionInfo si(1000.0f, nullptr, sliceShape.get(), inertia);
             si.m_friction = physics::kFriction;
             si.m_linearSleepingThreshold = physics::kLinearSleepThreshold;
@@ -214,7 +215,7 @@ struct RawPile {
         clock = _w.container->GetComponent<Mover>()->clock;
         container->setWorldTransform(Pose(clock));
         container->setInterpolationWorldTransform(Pose(clock));
-        for (int i = 0; i < kSlices; ++i) {
+        for (size_t i = 0; i < slices.size(); ++i) {
             const Transform& t = _w.slices[i]->GetTransform();
             Vec3 p = t.Position();
             Quat q = t.Rotation();
@@ -311,6 +312,7 @@ void BM_PhysicsStep_WrapperVsRaw(benchmark::State& _state) {
     using Clock = std::chrono::steady_clock;
     double wrapperSeconds = 0.0;
     double rawSeconds = 0.0;
+    PhysicsWorld::Impl::Timings before = wrapped.Timings();
     for (auto _ : _state) {
         auto a = Clock::now();
         wrapped.Step();
@@ -324,6 +326,10 @@ void BM_PhysicsStep_WrapperVsRaw(benchmark::State& _state) {
     _state.counters["wrapper_us"] = 1e6 * wrapperSeconds / n;
     _state.counters["raw_us"] = 1e6 * rawSeconds / n;
     _state.counters["overhead_pct"] = 100.0 * (wrapperSeconds / rawSeconds - 1.0);
+    // Where the wrapper's time went: our own physics work, Bullet's, and the rest of the frame.
+    PhysicsWorld::Impl::Timings after = wrapped.Timings();
+    _state.counters["ours_us"] = 1e6 * (after.ours - before.ours) / n;
+    _state.counters["bullet_us"] = 1e6 * (after.bullet - before.bullet) / n;
     _state.counters["awake"] = wrapped.Awake();
     _state.counters["contacts_wrapper"] = wrapped.ContactPoints();
     _state.counters["contacts_raw"] = CountContacts(raw.dispatcher);
@@ -354,5 +360,55 @@ void BM_PhysicsStep_CarriedSphereSlices(benchmark::State& _state) {
     _state.counters["inside"] = pile.Inside();
 }
 BENCHMARK(BM_PhysicsStep_CarriedSphereSlices)->Unit(benchmark::kMicrosecond);
+
+// The cost per awake slice with 50 and with 500 of them in the moving
+// container, both stepped in one loop so that both see the same machine
+// state; growth is the per-slice cost at 500 over that at 50 (1 when the
+// cost grows in proportion to the slices).
+void BM_GoalScalingSlices(benchmark::State& _state) {
+    WrapperPile few(true, true, false, 50);
+    WrapperPile many(true, true, false, 500);
+    RawPile rawFew(&few, 50);
+    RawPile rawMany(&many, 500);
+    using Clock = std::chrono::steady_clock;
+    double fewSeconds = 0.0;
+    double manySeconds = 0.0;
+    double rawFewSeconds = 0.0;
+    double rawManySeconds = 0.0;
+    PhysicsWorld::Impl::Timings fewBefore = few.Timings(), manyBefore = many.Timings();
+    for (auto _ : _state) {
+        auto a = Clock::now();
+        few.Step();
+        auto b = Clock::now();
+        many.Step();
+        auto c = Clock::now();
+        rawFew.Step();
+        auto d = Clock::now();
+        rawMany.Step();
+        auto e = Clock::now();
+        fewSeconds += std::chrono::duration<double>(b - a).count();
+        manySeconds += std::chrono::duration<double>(c - b).count();
+        rawFewSeconds += std::chrono::duration<double>(d - c).count();
+        rawManySeconds += std::chrono::duration<double>(e - d).count();
+    }
+    double n = double(_state.iterations());
+    // Raw Bullet's own growth on the same piles, for comparison.
+    _state.counters["raw_growth"] = (rawManySeconds / 500.0) / (rawFewSeconds / 50.0);
+    double perFew = 1e6 * fewSeconds / n / 50.0;
+    double perMany = 1e6 * manySeconds / n / 500.0;
+    _state.counters["per_slice_50_us"] = perFew;
+    _state.counters["per_slice_500_us"] = perMany;
+    _state.counters["growth"] = perMany / perFew;
+    // Our own physics work per slice, and Bullet's.
+    PhysicsWorld::Impl::Timings fewAfter = few.Timings(), manyAfter = many.Timings();
+    _state.counters["ours_50_us"] = 1e6 * (fewAfter.ours - fewBefore.ours) / n / 50.0;
+    _state.counters["ours_500_us"] = 1e6 * (manyAfter.ours - manyBefore.ours) / n / 500.0;
+    _state.counters["bullet_50_us"] = 1e6 * (fewAfter.bullet - fewBefore.bullet) / n / 50.0;
+    _state.counters["bullet_500_us"] = 1e6 * (manyAfter.bullet - manyBefore.bullet) / n / 500.0;
+    _state.counters["awake_50"] = few.Awake();
+    _state.counters["awake_500"] = many.Awake();
+    _state.counters["inside_500"] = many.Inside();
+}
+BENCHMARK(BM_GoalScalingSlices)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -100,7 +100,7 @@ struct Rigidbody::Body {
     // Settling: a dynamic body carried by a kinematic one (a slice in a
     // vehicle's container) that has lain still relative to it for a while
     // rides along as a kinematic part of the carrier, costing no contacts or
-    // solving, until something wakes its pile (see PhysicsWorld::Impl::Settle).
+    // solving, until something wakes its pile (see physics::Settling).
     bool settled = false;
     Body* carrier = nullptr;                  // the kinematic body it rests on, while settled
     const Transform* settledParent = nullptr;  // its parent when it settled

@@ -5,6 +5,8 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
+class btCollisionObject;
+
 namespace orchard::physics {
 
 // What the user pointer of every Bullet collision object of ours points at:
@@ -18,5 +20,9 @@ struct ObjectInfo {
     bool trigger = false;
     bool dynamic = false;                      // a body that the simulation moves
 };
+
+// The collider that a contact point or a ray hit names on _object (_childIndex:
+// the child of a body's compound shape, -1 for none), or null.
+Collider::ShapeState* ColliderOf(const btCollisionObject* _object, int _childIndex);
 
 }  // namespace orchard::physics

@@ -39,16 +39,16 @@ struct QueryBox {
 };
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(uint32_t _mask, const PhysicsWorld::Impl& _impl, const btVector3& _motion,
+    SweepCallback(uint32_t _mask, const btVector3& _motion,
                   const std::vector<const Collider*>& _skip)
-        : mask(_mask), impl(&_impl), motion(_motion), skip(&_skip) {}
+        : mask(_mask), motion(_motion), skip(&_skip) {}
 
     bool needsCollision(btBroadphaseProxy* _proxy) const override {
         return Wanted(static_cast<btCollisionObject*>(_proxy->m_clientObject), mask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& _r, bool _normalInWorldSpace) override {
         int child = _r.m_localShapeInfo ? _r.m_localShapeInfo->m_triangleIndex : -1;
-        State* c = impl->ColliderOf(_r.m_hitCollisionObject, child);
+        State* c = physics::ColliderOf(_r.m_hitCollisionObject, child);
         if (!c || c->trigger || !(LayerTable::Bit(c->layer) & mask)) return m_closestHitFraction;
         if (std::find(skip->begin(), skip->end(), c->collider) != skip->end()) return m_closestHitFraction;
         btVector3 n = _normalInWorldSpace ? _r.m_hitNormalLocal
@@ -65,7 +65,6 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     }
 
     uint32_t mask;
-    const PhysicsWorld::Impl* impl;
     btVector3 motion;
     const std::vector<const Collider*>* skip;
     State* hit = nullptr;
@@ -73,8 +72,8 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
 };
 
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(uint32_t _mask, const PhysicsWorld::Impl& _impl, const btCollisionObject& _self, float _tolerance)
-        : mask(_mask), impl(&_impl), self(&_self), tolerance(_tolerance) {}
+    OverlapCallback(uint32_t _mask, const btCollisionObject& _self, float _tolerance)
+        : mask(_mask), self(&_self), tolerance(_tolerance) {}
 
     bool needsCollision(btBroadphaseProxy* _proxy) const override {
         auto* o = static_cast<btCollisionObject*>(_proxy->m_clientObject);
@@ -86,7 +85,7 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
         if (!(depth > tolerance)) return 0;
         const bool selfIsA = _a->getCollisionObject() == self;
         const btCollisionObjectWrapper* other = selfIsA ? _b : _a;
-        State* c = impl->ColliderOf(other->getCollisionObject(), selfIsA ? _indexB : _indexA);
+        State* c = physics::ColliderOf(other->getCollisionObject(), selfIsA ? _indexB : _indexA);
         if (!c || c->trigger || !(LayerTable::Bit(c->layer) & mask)) return 0;
         // The normal points from B to A: out of the other shape when the box is A.
         Vec3 n = ToVec3(selfIsA ? _p.m_normalWorldOnB : -_p.m_normalWorldOnB);
@@ -102,7 +101,6 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     }
 
     uint32_t mask;
-    const PhysicsWorld::Impl* impl;
     const btCollisionObject* self;
     float tolerance;
     std::vector<BoxOverlap> found;
@@ -120,7 +118,7 @@ std::optional<BoxCastHit> PhysicsWorld::BoxCast(const Vec3& _center, const Vec3&
     const btQuaternion q = ToBt(_rotation);
     const btTransform from(q, ToBt(_center));
     const btTransform to(q, ToBt(_center + _motion));
-    SweepCallback sweep(_mask.bits, *impl, ToBt(_motion), _skip);
+    SweepCallback sweep(_mask.bits, ToBt(_motion), _skip);
     impl->world->convexSweepTest(&box.shape, from, to, sweep);
     if (!sweep.hit) return std::nullopt;
     BoxCastHit hit;
@@ -137,7 +135,7 @@ std::vector<BoxOverlap> PhysicsWorld::BoxOverlaps(const Vec3& _center, const Vec
     btCollisionObject probe;
     probe.setCollisionShape(&box.shape);
     probe.setWorldTransform(btTransform(ToBt(_rotation), ToBt(_center)));
-    OverlapCallback overlap(_mask.bits, *impl, probe, std::max(_tolerance, 0.0f));
+    OverlapCallback overlap(_mask.bits, probe, std::max(_tolerance, 0.0f));
     impl->world->contactTest(&probe, overlap);
     return std::move(overlap.found);
 }

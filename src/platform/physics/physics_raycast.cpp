@@ -15,20 +15,16 @@
 
 namespace orchard {
 
-using physics::ContactTracker;
 using physics::LayerTable;
 using physics::ObjectInfo;
-using physics::Pose;
 using physics::ToBt;
-using physics::ToPose;
 using physics::ToVec3;
 using State = Collider::ShapeState;
-using Body = Rigidbody::Body;
 
 namespace {
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
-    RayCallback(uint32_t _mask, const PhysicsWorld::Impl& _impl) : mask(_mask), impl(&_impl) {}
+    explicit RayCallback(uint32_t _mask) : mask(_mask) {}
 
     bool needsCollision(btBroadphaseProxy* _proxy) const override {
         auto* o = static_cast<btCollisionObject*>(_proxy->m_clientObject);
@@ -37,7 +33,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& _r, bool _normalInWorldSpace) override {
         int child = _r.m_localShapeInfo ? _r.m_localShapeInfo->m_triangleIndex : -1;
-        State* c = impl->ColliderOf(_r.m_collisionObject, child);
+        State* c = physics::ColliderOf(_r.m_collisionObject, child);
         if (!c || c->trigger || !(LayerTable::Bit(c->layer) & mask)) return m_closestHitFraction;
         if (_r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = _r.m_hitFraction;
@@ -49,7 +45,6 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     }
 
     uint32_t mask;
-    const PhysicsWorld::Impl* impl;
     State* hit = nullptr;
     btVector3 normal{0, 0, 0};
 };
@@ -65,7 +60,7 @@ std::optional<RaycastHit> PhysicsWorld::Impl::Raycast(const Vec3& _origin, const
     Vec3 dir = _direction / length;
     btVector3 from = ToBt(_origin);
     btVector3 to = ToBt(_origin + dir * reach);
-    RayCallback ray(_mask.bits, *this);
+    RayCallback ray(_mask.bits);
     world->rayTest(from, to, ray);
     if (!ray.hit) return std::nullopt;
     RaycastHit hit;

@@ -1,7 +1,5 @@
 #include "platform/physics/physics_world.h"
 
-#include <chrono>
-
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/physics_world_impl.h"
@@ -15,25 +13,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(float _step) {
     if (!(_step > 0.0f)) return;
-    using Clock = std::chrono::steady_clock;
-    auto t0 = Clock::now();
-    impl->Sync(true, _step);
-    auto t1 = Clock::now();
-    impl->hookSeconds = 0.0;
-    impl->Step(_step);
-    auto t2 = Clock::now();
-    impl->GatherContacts();
-    auto t3 = Clock::now();
-    impl->Dispatch(_step);
-    auto t4 = Clock::now();
-    impl->WriteBack();
-    impl->UpdateSettling(_step);
-    auto t5 = Clock::now();
-    auto seconds = [](Clock::duration _d) { return std::chrono::duration<double>(_d).count(); };
-    // Notices run game code: not ours, not Bullet's.
-    impl->timings.ours += seconds(t1 - t0) + seconds(t3 - t2) + seconds(t5 - t4) + impl->hookSeconds;
-    impl->timings.bullet += seconds(t2 - t1) - impl->hookSeconds;
-    ++impl->timings.steps;
+    impl->FixedStep(_step);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& _origin, const Vec3& _direction, float _maxDistance,
@@ -55,8 +35,8 @@ void PhysicsWorld::SetGravity(const Vec3& _g) { impl->SetGravity(_g); }
 
 Vec3 PhysicsWorld::Gravity() const { return impl->gravity; }
 
-size_t PhysicsWorld::BodyCount() const { return impl->bodies.size(); }
-size_t PhysicsWorld::ColliderCount() const { return impl->colliders.size(); }
+size_t PhysicsWorld::BodyCount() const { return impl->registry.Bodies().size(); }
+size_t PhysicsWorld::ColliderCount() const { return impl->registry.Colliders().size(); }
 size_t PhysicsWorld::WorldObjectCount() const { return size_t(impl->world->getNumCollisionObjects()); }
 
 }  // namespace orchard

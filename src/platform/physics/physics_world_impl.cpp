@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <chrono>
+
 #include "platform/physics/body_state.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/carrying_world.h"
@@ -20,13 +22,10 @@
 
 namespace orchard {
 
-using physics::ContactTracker;
-using physics::LayerTable;
 using physics::ObjectInfo;
 using physics::Pose;
 using physics::ToBt;
 using physics::ToPose;
-using physics::ToVec3;
 using State = Collider::ShapeState;
 using Body = Rigidbody::Body;
 
@@ -70,26 +69,27 @@ PhysicsWorld::Impl::Impl(Scene& _scene) : scene(&_scene) {
     broadphase = std::make_unique<physics::SweepBroadphase>(ToBt(-physics::kWorldHalfSize), ToBt(physics::kWorldHalfSize),
                                                             physics::kMaxColliders);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = physics::MakeCarryingWorld(dispatcher.get(), broadphase.get(), solver.get(), configuration.get(), moved,
-                                       hookSeconds);
+    world = physics::MakeCarryingWorld(dispatcher.get(), broadphase.get(), solver.get(), configuration.get(),
+                                       replay.Moved(), hookSeconds);
     filter = physics::MakePairFilter();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     world->setGravity(ToBt(gravity));
     world->getSolverInfo().m_numIterations = physics::kSolverIterations;
+    settling = std::make_unique<physics::Settling>(registry, *world, gravity);
     fixedStep = _scene.Settings().fixedStep;
     layers.Refresh(_scene.Settings());
 }
 
 PhysicsWorld::Impl::~Impl() {
     // Components normally leave before the world goes; whatever is left is let go.
-    for (State* c : colliders) {
+    for (State* c : registry.Colliders()) {
         if (c->object && c->object->getBroadphaseHandle()) world->removeCollisionObject(c->object.get());
         c->inWorld = false;
         c->body = nullptr;
         c->world = nullptr;
         c->id = 0;
     }
-    for (Body* b : bodies) {
+    for (Body* b : registry.Bodies()) {
         if (b->inWorld) world->removeRigidBody(b->rb.get());
         b->inWorld = false;
         b->members.clear();
@@ -101,40 +101,26 @@ PhysicsWorld::Impl::~Impl() {
 void PhysicsWorld::Impl::RegisterCollider(State& _c) {
     if (_c.world) return;
     _c.world = this;
-    if (!freeIds.empty()) {
-        _c.id = freeIds.back();
-        freeIds.pop_back();
-    } else {
-        _c.id = nextId++;
-    }
+    registry.AddCollider(_c);
     _c.attachEpoch = 0;
     _c.stamp = 0;
-    colliders.push_back(&_c);
 }
 
 void PhysicsWorld::Impl::UnregisterCollider(State& _c) {
     if (_c.world != this) return;
     TakeOut(_c);
     Detach(_c);
-    contacts.Forget(&_c, removalExits);
-    colliders.erase(std::remove(colliders.begin(), colliders.end(), &_c), colliders.end());
-    freeIds.push_back(_c.id);
+    contacts.Forget(_c);
+    registry.RemoveCollider(_c);
     _c.world = nullptr;
-    _c.id = 0;
     // Partners hear of the exit at once, or after the notices now being dispatched.
-    if (!dispatching) {
-        dispatching = true;
-        DeliverNow(removalExits, fixedStep);
-        dispatching = false;
-    }
+    contacts.DeliverRemovals(fixedStep);
 }
 
 void PhysicsWorld::Impl::RegisterBody(Body& _b) {
     if (_b.world) return;
     _b.world = this;
-    bodies.push_back(&_b);
-    bodyByObject.emplace(&_b.Owner(), &_b);
-    ++attachEpoch;
+    registry.AddBody(_b);
     _b.info.dynamic = _b.IsDynamic();
     int flags = _b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (!_b.IsDynamic()) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -151,8 +137,8 @@ void PhysicsWorld::Impl::RegisterBody(Body& _b) {
 
 void PhysicsWorld::Impl::UnregisterBody(Body& _b) {
     if (_b.world != this) return;
-    WakePile(&_b);  // what rode on it falls
-    Unsettle(_b);
+    settling->WakePile(&_b);  // what rode on it falls
+    settling->Unsettle(_b);
     if (_b.inWorld) RemoveBody(_b);
     // Its colliders become static or join the next body up, at the next sync.
     std::vector<State*> members = _b.members;
@@ -165,29 +151,16 @@ void PhysicsWorld::Impl::UnregisterBody(Body& _b) {
     _b.solids.clear();
     _b.rb->setCollisionShape(_b.empty.get());
     _b.compound.reset();
-    auto it = bodyByObject.find(&_b.Owner());
-    if (it != bodyByObject.end() && it->second == &_b) {
-        bodyByObject.erase(it);
-        for (Body* other : bodies)
-            if (other != &_b && &other->Owner() == &_b.Owner()) {
-                bodyByObject.emplace(&other->Owner(), other);
-                break;
-            }
-    }
-    bodies.erase(std::remove(bodies.begin(), bodies.end(), &_b), bodies.end());
+    registry.RemoveBody(_b);
     writeOrder.erase(std::remove(writeOrder.begin(), writeOrder.end(), &_b), writeOrder.end());
-    moved.erase(std::remove(moved.begin(), moved.end(), &_b), moved.end());
-    ++attachEpoch;
+    replay.Forget(_b);
     _b.world = nullptr;
 }
 
 Rigidbody* PhysicsWorld::Impl::AttachedRigidbody(State& _c) {
-    if (_c.attachEpoch == attachEpoch && !ChainChanged(_c)) return _c.body ? _c.body->rigidbody : nullptr;
-    for (const Transform* t = &_c.collider->Owner().GetTransform(); t; t = t->Parent()) {
-        auto it = bodyByObject.find(&t->Owner());
-        if (it != bodyByObject.end()) return it->second->rigidbody;
-    }
-    return nullptr;
+    if (_c.attachEpoch == registry.AttachEpoch() && !ChainChanged(_c)) return _c.body ? _c.body->rigidbody : nullptr;
+    Body* b = registry.NearestBody(_c.collider->Owner().GetTransform());
+    return b ? b->rigidbody : nullptr;
 }
 
 void PhysicsWorld::Impl::BodyFlagsChanged(Body& _b) {
@@ -206,28 +179,35 @@ void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& _object) {
     btVector3 pad(0.05f, 0.05f, 0.05f);
     WakeCallback wake;
     broadphase->aabbTest(lo - pad, hi + pad, wake);
-    for (const Body* carrier : wake.piles) WakePile(carrier);
+    for (const Body* carrier : wake.piles) settling->WakePile(carrier);
 }
 
-void PhysicsWorld::Impl::Step(float _step) {
+void PhysicsWorld::Impl::FixedStep(float _step) {
+    using Clock = std::chrono::steady_clock;
+    auto t0 = Clock::now();
+    Sync(true, _step);
+    auto t1 = Clock::now();
+    hookSeconds = 0.0;
     world->stepSimulation(_step, 0, _step);
-    moved.clear();
-}
-
-State* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* _object, int _childIndex) const {
-    auto* info = static_cast<const ObjectInfo*>(_object->getUserPointer());
-    if (!info) return nullptr;
-    if (info->collider) return info->collider;
-    if (!info->body) return nullptr;
-    const auto& solids = info->body->solids;
-    if (solids.size() == 1) return solids[0];
-    if (_childIndex >= 0 && static_cast<size_t>(_childIndex) < solids.size()) return solids[_childIndex];
-    return nullptr;
+    replay.Moved().clear();
+    auto t2 = Clock::now();
+    contacts.Gather(*dispatcher);
+    auto t3 = Clock::now();
+    contacts.Dispatch(_step, stepCount);
+    auto t4 = Clock::now();
+    WriteBack();
+    settling->Update(_step);
+    auto t5 = Clock::now();
+    auto seconds = [](Clock::duration _d) { return std::chrono::duration<double>(_d).count(); };
+    // Notices run game code: not ours, not Bullet's.
+    timings.ours += seconds(t1 - t0) + seconds(t3 - t2) + seconds(t5 - t4) + hookSeconds;
+    timings.bullet += seconds(t2 - t1) - hookSeconds;
+    ++timings.steps;
 }
 
 void PhysicsWorld::Impl::WriteBack() {
     writeOrder.clear();
-    for (Body* b : bodies) {
+    for (Body* b : registry.Bodies()) {
         if (b->displaced) {
             // A ray cast in a notice put it where its transform is; the
             // simulated pose is the one to write back.
@@ -244,7 +224,6 @@ void PhysicsWorld::Impl::WriteBack() {
     auto byDepth = [](const Body* _x, const Body* _y) { return _x->depth < _y->depth; };
     if (!std::is_sorted(writeOrder.begin(), writeOrder.end(), byDepth))
         std::stable_sort(writeOrder.begin(), writeOrder.end(), byDepth);
-    std::vector<State*> keep;
     for (Body* b : writeOrder) {
         Transform& t = b->Owner().GetTransform();
         if (t.ChangeStamp() != b->stamp) {
@@ -256,7 +235,7 @@ void PhysicsWorld::Impl::WriteBack() {
             if (c->collider->Owner().GetTransform().ChangeStamp() == c->stamp) keep.push_back(c);
         // The simulated pose, carried on by the moves of the game not replayed yet.
         Pose object = ToPose(b->rb->getWorldTransform()) * b->comOffset.Inverse();
-        if (!b->moves.empty()) object = PendingMotion(*b) * object;
+        if (!b->moves.empty()) object = replay.PendingMotion(*b) * object;
         t.SetPosition(object.position);
         t.SetRotation(object.rotation);
         b->stamp = t.ChangeStamp();
@@ -273,8 +252,8 @@ void PhysicsWorld::Impl::WriteBack() {
 void PhysicsWorld::Impl::SetGravity(const Vec3& _g) {
     gravity = _g;
     world->setGravity(ToBt(_g));
-    for (Body* b : bodies) {
-        Unsettle(*b);
+    for (Body* b : registry.Bodies()) {
+        settling->Unsettle(*b);
         b->ApplyGravity(_g);
         if (b->inWorld && b->IsDynamic()) b->rb->activate(true);
     }

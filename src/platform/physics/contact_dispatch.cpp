@@ -1,37 +1,24 @@
-#include "platform/physics/physics_world_impl.h"
+#include "platform/physics/contact_dispatch.h"
 
 #include <btBulletDynamicsCommon.h>
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
 
+#include "platform/core/contract.h"
+#include "platform/physics/body_registry.h"
 #include "platform/physics/body_state.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/collision.h"
-#include "platform/physics/physics_helpers.h"
-#include "platform/physics/physics_tuning.h"
 #include "platform/physics/shape_state.h"
 #include "platform/scene/game_object.h"
-#include "platform/scene/scene.h"
 
-namespace orchard {
+namespace orchard::physics {
 
-using physics::ContactTracker;
-using physics::LayerTable;
-using physics::ObjectInfo;
-using physics::Pose;
-using physics::ToBt;
-using physics::ToPose;
-using physics::ToVec3;
-using State = Collider::ShapeState;
-using Body = Rigidbody::Body;
-
-void PhysicsWorld::Impl::GatherContacts() {
+void ContactDispatch::Gather(btCollisionDispatcher& _dispatcher) {
     contacts.BeginStep();
-    int count = dispatcher->getNumManifolds();
+    int count = _dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        btPersistentManifold* m = _dispatcher.getManifoldByIndexInternal(i);
         int points = m->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
@@ -73,23 +60,24 @@ void PhysicsWorld::Impl::GatherContacts() {
     contacts.EndStep(events);
 }
 
-void PhysicsWorld::Impl::Dispatch(float _step) {
+void ContactDispatch::Dispatch(float _step, uint64_t _stepCount) {
+    ORCHARD_CONTRACT(!dispatching, "a physics dispatch started inside another one's notices");
     dispatching = true;
-    bodyTriggers.BeginStep(stepCount);
+    bodyTriggers.BeginStep(_stepCount);
     for (size_t i = 0; i < events.size(); ++i) Deliver(events[i], _step);
     DeliverNow(removalExits, _step);
     dispatching = false;
 }
 
-void PhysicsWorld::Impl::DeliverNow(std::vector<ContactTracker::Event>& _events, float _step) {
+void ContactDispatch::DeliverNow(std::vector<Event>& _events, float _step) {
     while (!_events.empty()) {
-        std::vector<ContactTracker::Event> batch;
+        std::vector<Event> batch;
         batch.swap(_events);
         for (const auto& e : batch) Deliver(e, _step);
     }
 }
 
-void PhysicsWorld::Impl::Deliver(const ContactTracker::Event& _e, float _step) {
+void ContactDispatch::Deliver(const Event& _e, float _step) {
     State& a = *_e.a;
     State& b = *_e.b;
     if (_e.kind == ContactTracker::Kind::TRIGGER_EXIT) {
@@ -105,7 +93,7 @@ void PhysicsWorld::Impl::Deliver(const ContactTracker::Event& _e, float _step) {
     if (!a.collider->IsAlive() || !b.collider->IsAlive()) return;
     const bool enter = _e.kind == ContactTracker::Kind::TRIGGER_ENTER;
     const bool trigger = enter || _e.kind == ContactTracker::Kind::TRIGGER_STAY;
-    physics::BodyTriggers::Membership groups = enter ? bodyTriggers.Join(a, b) : _e.groupsA;
+    BodyTriggers::Membership groups = enter ? bodyTriggers.Join(a, b) : _e.groupsA;
     contacts.MarkEntered(_e, true, groups);
     Notify(a, b, _e.kind, _e.point, _step);
     if (trigger) bodyTriggers.Touched(groups, *b.collider, _step);
@@ -116,8 +104,8 @@ void PhysicsWorld::Impl::Deliver(const ContactTracker::Event& _e, float _step) {
     if (trigger) bodyTriggers.Touched(groups, *a.collider, _step);
 }
 
-void PhysicsWorld::Impl::Notify(State& _self, State& _other, ContactTracker::Kind _kind, const Vec3& _point,
-                                float _step) {
+void ContactDispatch::Notify(State& _self, State& _other, ContactTracker::Kind _kind, const Vec3& _point,
+                             float _step) {
     GameObject* targets[2] = {&_self.collider->Owner(), nullptr};
     if (_self.body && &_self.body->Owner() != targets[0]) targets[1] = &_self.body->Owner();
     bool exit = _kind == ContactTracker::Kind::TRIGGER_EXIT;
@@ -145,4 +133,13 @@ void PhysicsWorld::Impl::Notify(State& _self, State& _other, ContactTracker::Kin
     }
 }
 
-}  // namespace orchard
+void ContactDispatch::Forget(const State& _c) { contacts.Forget(&_c, removalExits); }
+
+void ContactDispatch::DeliverRemovals(float _step) {
+    if (dispatching) return;
+    dispatching = true;
+    DeliverNow(removalExits, _step);
+    dispatching = false;
+}
+
+}  // namespace orchard::physics
