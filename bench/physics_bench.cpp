@@ -330,6 +330,10 @@ void BM_PhysicsStep_WrapperVsRaw(benchmark::State& _state) {
     PhysicsWorld::Impl::Timings after = wrapped.Timings();
     _state.counters["ours_us"] = 1e6 * (after.ours - before.ours) / n;
     _state.counters["bullet_us"] = 1e6 * (after.bullet - before.bullet) / n;
+    _state.counters["sync_us"] = 1e6 * (after.sync - before.sync) / n;
+    _state.counters["contacts_us"] = 1e6 * (after.contacts - before.contacts) / n;
+    _state.counters["write_back_us"] = 1e6 * (after.writeBack - before.writeBack) / n;
+    _state.counters["hooks_us"] = 1e6 * (after.hooks - before.hooks) / n;
     _state.counters["awake"] = wrapped.Awake();
     _state.counters["contacts_wrapper"] = wrapped.ContactPoints();
     _state.counters["contacts_raw"] = CountContacts(raw.dispatcher);

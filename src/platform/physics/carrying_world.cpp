@@ -175,6 +175,7 @@ private:
 
     // Settled bodies that a moving body touches; they wake after the step.
     void KnockSettledBodies() {
+        if (settledCount && *settledCount == 0) return;
         const btScalar knock2 = kKnockSpeed * kKnockSpeed;
         btDispatcher* d = getDispatcher();
         for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
@@ -289,6 +290,10 @@ private:
         return false;
     }
 
+public:
+    const size_t* settledCount = nullptr;
+
+private:
     std::vector<Body*>* moved;
     double* hookSeconds;
     btManifoldArray touching;
@@ -296,6 +301,10 @@ private:
 };
 
 }  // namespace
+
+void SetSettledCount(btDiscreteDynamicsWorld& _world, const size_t* _count) {
+    static_cast<CarryingWorld&>(_world).settledCount = _count;
+}
 
 std::unique_ptr<btDiscreteDynamicsWorld> MakeCarryingWorld(btDispatcher* _dispatcher,
                                                            btBroadphaseInterface* _broadphase,

@@ -23,4 +23,8 @@ std::unique_ptr<btDiscreteDynamicsWorld> MakeCarryingWorld(btDispatcher* _dispat
                                                            std::vector<Rigidbody::Body*>& _moved,
                                                            double& _hookSeconds);
 
+// _count: the number of settled bodies (see Settling); while it is 0 the step
+// looks for no knocks on them. Null: look every step.
+void SetSettledCount(btDiscreteDynamicsWorld& _world, const size_t* _count);
+
 }  // namespace orchard::physics

@@ -32,14 +32,19 @@ void ContactDispatch::Gather(btCollisionDispatcher& _dispatcher) {
         State* c0 = nullptr;
         State* c1 = nullptr;
         float best = 0.0f;
-        Vec3 point;
+        const btManifoldPoint* deepest = nullptr;
         auto flush = [&] {
-            if (c0 && c1) contacts.Report(c0, c0->id, c1, c1->id, trigger, best, point);
+            if (!c0 || !c1) return;
+            Vec3 point = ToVec3((deepest->getPositionWorldOnA() + deepest->getPositionWorldOnB()) * 0.5f);
+            contacts.Report(c0, c0->id, c1, c1->id, trigger, best, point);
         };
+        // A single collider on either side names every point of the manifold.
+        const bool single0 = i0->collider || (i0->body && i0->body->solids.size() == 1);
+        const bool single1 = i1->collider || (i1->body && i1->body->solids.size() == 1);
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
-            int k0 = i0->collider ? -1 : p.m_index0;
-            int k1 = i1->collider ? -1 : p.m_index1;
+            int k0 = single0 ? -1 : p.m_index0;
+            int k1 = single1 ? -1 : p.m_index1;
             if (k0 != last0 || k1 != last1) {
                 flush();
                 c0 = ColliderOf(o0, k0);
@@ -47,11 +52,12 @@ void ContactDispatch::Gather(btCollisionDispatcher& _dispatcher) {
                 last0 = k0;
                 last1 = k1;
                 best = 1e30f;
+                deepest = &p;
             }
             float d = p.getDistance();
             if (d < best) {
                 best = d;
-                point = ToVec3((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+                deepest = &p;
             }
         }
         flush();

@@ -66,6 +66,14 @@ std::optional<Twist> TwistBetween(const Pose& _from, const Pose& _to, float _sec
     return Twist{ToVec(Mul(phi, inv)), ToVec(Mul(v, inv)), _from.position};
 }
 
+bool IsJump(const Pose& _from, const Pose& _to) {
+    D3 travel = Sub(FromVec(_to.position), FromVec(_from.position));
+    double travelSq = travel.x * travel.x + travel.y * travel.y + travel.z * travel.z;
+    if (travelSq > double(kMaxStepTravel) * kMaxStepTravel) return true;
+    const Turn turn = TurnOf((_to.rotation * _from.rotation.Inverse()).Normalized());
+    return turn.angle > double(kMaxStepTurnDegrees) * 3.14159265358979323846 / 180.0;
+}
+
 Twist ScrewOf(const Pose& _motion, float _seconds) {
     // The world origin is carried to _motion.position: anchor the field there.
     Pose origin;

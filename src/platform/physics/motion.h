@@ -43,6 +43,8 @@ inline constexpr float kMaxStepTurnDegrees = 90.0f;  // degrees
 // The screw that carries _from onto _to in _seconds, or nothing when the
 // motion is a jump (see the limits above) or _seconds is not positive.
 std::optional<Twist> TwistBetween(const Pose& _from, const Pose& _to, float _seconds);
+// Whether TwistBetween(_from, _to, 1) has no twist: the move is a teleport.
+bool IsJump(const Pose& _from, const Pose& _to);
 
 // The velocity field that makes the rigid motion _motion in _seconds (no limits).
 Twist ScrewOf(const Pose& _motion, float _seconds);

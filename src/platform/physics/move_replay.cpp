@@ -112,7 +112,7 @@ void MoveReplay::SyncBody(Body& _b, bool _fixedStep, float _step, uint64_t _step
             _b.parentSeen = parent;
             _b.parentExpected = parent ? Pose{parent->Position(), parent->Rotation()} : Pose{};
         }
-        bool jump = !_b.expectedValid || !TwistBetween(_b.expected, now, 1.0f);
+        bool jump = !_b.expectedValid || IsJump(_b.expected, now);
         _b.expected = now;
         _b.expectedValid = true;
         _b.stamp = stamp;

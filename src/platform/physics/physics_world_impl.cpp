@@ -76,6 +76,7 @@ PhysicsWorld::Impl::Impl(Scene& _scene) : scene(&_scene) {
     world->setGravity(ToBt(gravity));
     world->getSolverInfo().m_numIterations = physics::kSolverIterations;
     settling = std::make_unique<physics::Settling>(registry, *world, gravity);
+    physics::SetSettledCount(*world, &settling->SettledCount());
     fixedStep = _scene.Settings().fixedStep;
     layers.Refresh(_scene.Settings());
 }
@@ -203,6 +204,10 @@ void PhysicsWorld::Impl::FixedStep(float _step) {
     timings.ours += seconds(t1 - t0) + seconds(t3 - t2) + seconds(t5 - t4) + hookSeconds;
     timings.bullet += seconds(t2 - t1) - hookSeconds;
     ++timings.steps;
+    timings.sync += seconds(t1 - t0);
+    timings.contacts += seconds(t3 - t2);
+    timings.writeBack += seconds(t5 - t4);
+    timings.hooks += hookSeconds;
 }
 
 void PhysicsWorld::Impl::WriteBack() {

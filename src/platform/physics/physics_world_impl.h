@@ -87,6 +87,12 @@ struct PhysicsWorld::Impl {
         double ours = 0.0;
         double bullet = 0.0;
         uint64_t steps = 0;
+        // Parts of ours: the sync, reading the contacts, the write-back with
+        // settling, and our additions inside the Bullet step.
+        double sync = 0.0;
+        double contacts = 0.0;
+        double writeBack = 0.0;
+        double hooks = 0.0;
     } timings;
 
 private:

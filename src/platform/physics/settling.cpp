@@ -20,6 +20,7 @@ void Settling::Settle(Body& _b, Body& _carrier) {
     const bool in = _b.inWorld;
     if (in) world->removeRigidBody(_b.rb.get());
     _b.settled = true;
+    ++settledCount;
     _b.carrier = &_carrier;
     _b.settledParent = _b.Owner().GetTransform().Parent();
     _b.stillTime = 0.0f;
@@ -34,6 +35,7 @@ void Settling::Unsettle(Body& _b) {
     const bool in = _b.inWorld;
     if (in) world->removeRigidBody(_b.rb.get());
     _b.settled = false;
+    --settledCount;
     _b.carrier = nullptr;
     _b.settledParent = nullptr;
     _b.stillTime = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/core/vec3.h"
 #include "platform/physics/rigidbody.h"
 
@@ -36,6 +38,8 @@ public:
     void Unsettle(Body& _b);
     // Wakes every settled body that rides on _carrier.
     void WakePile(const Body* _carrier);
+    // Bodies settled now (the step looks for knocks only while there are any).
+    const size_t& SettledCount() const { return settledCount; }
 
 private:
     // The kinematic body that carries _b (the nearest body up its parents), or null.
@@ -44,6 +48,7 @@ private:
     BodyRegistry* registry;
     btDiscreteDynamicsWorld* world;
     const Vec3* gravity;
+    size_t settledCount = 0;
 };
 
 }  // namespace orchard::physics
