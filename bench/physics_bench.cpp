@@ -368,8 +368,9 @@ BENCHMARK(BM_PhysicsStep_CarriedSphereSlices)->Unit(benchmark::kMicrosecond);
 // The cost per awake slice with 50 and with 500 of them in the moving
 // container, both stepped in one loop so that both see the same machine
 // state; growth is the per-slice cost at 500 over that at 50 (1 when the
-// cost grows in proportion to the slices).
-void BM_GoalScalingSlices(benchmark::State& _state) {
+// cost grows in proportion to the slices). BM_GoalScalingSlices
+// (simulation_goals_bench.cpp) measures whole frames of a pile that may settle.
+void BM_PhysicsStep_AwakeSlicesScaling(benchmark::State& _state) {
     WrapperPile few(true, true, false, 50);
     WrapperPile many(true, true, false, 500);
     RawPile rawFew(&few, 50);
@@ -413,6 +414,6 @@ void BM_GoalScalingSlices(benchmark::State& _state) {
     _state.counters["awake_500"] = many.Awake();
     _state.counters["inside_500"] = many.Inside();
 }
-BENCHMARK(BM_GoalScalingSlices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_AwakeSlicesScaling)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
