@@ -26,7 +26,7 @@ namespace orchard::test {
 namespace {
 
 // How far the run goes at most, game seconds. The farm's prices add up to
-// 25 350 coins (build zones 8 900, machine levels 8 200, panels 8 250); four stalls
+// 27 950 coins (build zones 9 700, machine levels 10 000, panels 8 250); four stalls
 // whose visitors come one every 5 s and pay 25 coins take in at most 1 200
 // coins a minute, and only once every stall stands. Ninety minutes leaves
 // room past the 75-minute goal, so that a slow run is reported with its
@@ -34,8 +34,8 @@ namespace {
 constexpr double kWholeGameSeconds = 90.0 * 60.0;
 // The pacing goals. The first purchase, the raspberry plot at 200, within a
 // minute; never more than four minutes from one purchase to the next (the
-// dearest, 2 800, take the autopilot about three and a half at some 900 coins
-// a minute); everything bought between 45 and 75 minutes (it takes about 48);
+// dearest, 3 000, take the autopilot about three and a half at some 850 coins
+// a minute); everything bought between 45 and 75 minutes (it takes about 45);
 // and from the fifth minute on, never more than two whole minutes in a row
 // that each earn less than the minute before.
 constexpr double kFirstPurchaseSeconds = 60.0;
@@ -43,12 +43,12 @@ constexpr double kLongestWaitSeconds = 4.0 * 60.0;
 constexpr double kEverythingBoughtFrom = 45.0 * 60.0;
 constexpr double kEverythingBoughtBy = 75.0 * 60.0;
 constexpr double kLongestIncomeFallSeconds = 2.0 * 60.0;
-// The ice-cream machine (500) comes after the raspberry plot and the seven
-// 250 panel purchases, some 2 450 coins earned by the one smoothie stall at
-// 300 coins a minute: about the 8th minute; 20 leaves room.
+// The ice-cream machine (800) comes after the second smoothie stall (500,
+// about the 8th minute) and the seven 500 and the 750 panel purchases: about
+// the 17th minute; 20 leaves room.
 constexpr double kIcecreamMachineSeconds = 20.0 * 60.0;
-// Every building, the plum plot at 2 800 last, before the two machines' last
-// levels: the autopilot needs about 42 minutes; 60 is the bound.
+// Every building, the plum plot at 3 000 last, before the blender's last
+// level: the autopilot needs about 42 minutes; 60 is the bound.
 constexpr double kEveryBuildingSeconds = 60.0 * 60.0;
 
 std::string Lines(const std::vector<std::string>& _lines) {
@@ -150,7 +150,7 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
     EXPECT_GT(loss.Cut(), 0);
     EXPECT_LE(100 * int64_t(loss.Lost()), int64_t(loss.Cut())) << watch.Report();
     // Both machines fed the stalls: the ice-cream machine stands from about
-    // the 8th minute, its first stall from about the 29th, and a healthy game
+    // the 17th minute, its first stall from about the 21st, and a healthy game
     // makes a few hundred ice creams by the time everything is bought.
     EXPECT_GE(watch.SmoothiesMade(), 300) << watch.Report();
     EXPECT_GE(watch.IcecreamsMade(), 200) << watch.Report();

@@ -110,7 +110,7 @@ protected:
         price = Label("IcecreamMachineZone", "Capacity");
         ASSERT_NE(counter, nullptr);
         ASSERT_NE(price, nullptr);
-        ASSERT_EQ(price->text, "500$");
+        ASSERT_EQ(price->text, "800$");
         SceneView probe;
         probe.Prepare(Scene(), kPixels);
         for (const ScreenUi::WorldLabel& l : Scene().System<ScreenUi>().WorldLabels())
