@@ -71,6 +71,7 @@ void SceneCopyCycles::Check(const std::vector<PendingRef>& _refs) {
     enum : uint8_t { UNSEEN, OPEN, DONE };
     std::vector<uint8_t> state(nodes.size(), UNSEEN);
     std::vector<bool> reported(nodes.size(), false);
+    std::vector<size_t> at(nodes.size(), 0);  // an open node's place on the stack
     struct Frame {
         size_t node;
         size_t next;  // the next edge to follow
@@ -78,6 +79,7 @@ void SceneCopyCycles::Check(const std::vector<PendingRef>& _refs) {
     std::vector<Frame> stack;
     for (size_t start = 0; start < nodes.size(); ++start) {
         if (state[start] != UNSEEN) continue;
+        at[start] = stack.size();
         stack.push_back({start, 0});
         state[start] = OPEN;
         while (!stack.empty()) {
@@ -90,14 +92,14 @@ void SceneCopyCycles::Check(const std::vector<PendingRef>& _refs) {
             const Edge& e = edges[f.node][f.next++];
             if (state[e.to] == UNSEEN) {
                 state[e.to] = OPEN;
+                at[e.to] = stack.size();
                 stack.push_back({e.to, 0});
                 continue;
             }
-            if (state[e.to] != OPEN) continue;
+            if (state[e.to] != OPEN || reported[e.to]) continue;
             // A cycle: the open path from e.to to here, closed by e.
             std::vector<const Edge*> cycle;
-            auto from = std::find_if(stack.begin(), stack.end(), [&](const Frame& _s) { return _s.node == e.to; });
-            for (auto s = from; s != stack.end(); ++s) cycle.push_back(&edges[s->node][s->next - 1]);
+            for (size_t i = at[e.to]; i < stack.size(); ++i) cycle.push_back(&edges[stack[i].node][stack[i].next - 1]);
             bool known = false;
             for (const Edge* c : cycle) known = known || reported[c->to];
             if (known) continue;
