@@ -72,29 +72,33 @@ void SetupMeshAttributes() {
     }
 }
 
+// A byte offset into the bound buffer, as GL takes it: counted as an integer,
+// for arithmetic on a null pointer is undefined.
+const void* BufferOffset(size_t _bytes) { return reinterpret_cast<const void*>(_bytes); }
+
 // Points the bound VAO's instance attributes at _first and on in the instance buffer
 // (ES 3.0 has no base instance, so each batch re-points them).
 void PointInstances(GLuint _buffer, size_t _first) {
     glBindBuffer(GL_ARRAY_BUFFER, _buffer);
-    const char* base = reinterpret_cast<const char*>(_first * sizeof(MeshInstance));
+    const size_t base = _first * sizeof(MeshInstance);
     for (GLuint c = 0; c < 4; ++c)
         glVertexAttribPointer(kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                              base + offsetof(MeshInstance, model) + c * 4 * sizeof(float));
+                              BufferOffset(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
     glVertexAttribPointer(kFirstInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                          base + offsetof(MeshInstance, color));
+                          BufferOffset(base + offsetof(MeshInstance, color)));
     glVertexAttribPointer(kFirstInstanceAttribute + 5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                          base + offsetof(MeshInstance, params));
+                          BufferOffset(base + offsetof(MeshInstance, params)));
 }
 
 // Points the bound VAO's colour and surface attributes at the looks of one
 // sub-mesh's row, from _first on in the surface buffer.
 void PointSurfaces(GLuint _buffer, size_t _first) {
     glBindBuffer(GL_ARRAY_BUFFER, _buffer);
-    const char* base = reinterpret_cast<const char*>(_first * sizeof(SurfaceInstance));
+    const size_t base = _first * sizeof(SurfaceInstance);
     glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(SurfaceInstance),
-                          base + offsetof(SurfaceInstance, color));
+                          BufferOffset(base + offsetof(SurfaceInstance, color)));
     glVertexAttribPointer(kColorAttribute + 1, 4, GL_FLOAT, GL_FALSE, sizeof(SurfaceInstance),
-                          base + offsetof(SurfaceInstance, params));
+                          BufferOffset(base + offsetof(SurfaceInstance, params)));
 }
 
 void Uniform(GlProgram& _p, const char* _name, const Matrix4& _m) {
