@@ -45,14 +45,16 @@
 namespace orchard::test {
 namespace {
 
-// Wall seconds a case may take: some seventy times what a case takes on an idle
-// core (1.6 s with the sanitizers, 0.35 s without), room for a loaded 2-core machine.
+// Wall seconds a case may take. On an idle core a case takes 1.9 s with the
+// sanitizers and 0.16 s without; the slowest (every box collider 1000 units
+// wide) 10 s and 5 s. The limits give that case ten times as long, for a
+// loaded 2-core machine.
 #if defined(ORCHARD_UNDER_ASAN)
 constexpr double kGameSeconds = 30.0;
 constexpr double kWallLimit = 120.0;
 #else
 constexpr double kGameSeconds = 5.0;
-constexpr double kWallLimit = 30.0;
+constexpr double kWallLimit = 60.0;
 #endif
 
 struct SweepCase {
