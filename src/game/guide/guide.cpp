@@ -199,15 +199,20 @@ void Guide::TakeCounts(StickmanController& _player) {
     machineSlices = 0;
     for (const Ref<BlenderScript>& m : machines)
         if (m) machineSlices += m->SliceCount();
-    paidIn = 0;
-    for (const Ref<BuildScript>& z : zones)
-        if (z && !dynamic_cast<const UpgradeScript*>(z.Get())) paidIn += z->capacity;
+    paidIn = PaidIntoZones();
     carried = _player.GetSmoothies();
     wallet = _player.GetDollars();
     const ContainerScript* c = _player.container.Get();
     sliceCount = c ? c->SliceCount() : 0;
     const FarmTally* tally = FarmTally::In(GetScene());
     cashCoins = tally ? tally->coinsEarned : 0;
+}
+
+int64_t Guide::PaidIntoZones() const {
+    int64_t sum = 0;  // many zones each holding up to a million would overflow 32 bits
+    for (const Ref<BuildScript>& z : zones)
+        if (z && !dynamic_cast<const UpgradeScript*>(z.Get())) sum += z->capacity;
+    return sum;
 }
 
 bool Guide::StepDone(StickmanController& _player) {
@@ -234,12 +239,7 @@ bool Guide::StepDone(StickmanController& _player) {
             const FarmTally* tally = FarmTally::In(GetScene());
             return tally ? tally->coinsEarned > cashCoins : _player.GetDollars() > wallet;
         }
-        case GuideStep::BUILD: {
-            int32_t now = 0;
-            for (const Ref<BuildScript>& z : zones)
-                if (z && !dynamic_cast<const UpgradeScript*>(z.Get())) now += z->capacity;
-            return now > paidIn;
-        }
+        case GuideStep::BUILD: return PaidIntoZones() > paidIn;
         case GuideStep::DONE: return false;
     }
     return false;

@@ -95,6 +95,8 @@ private:
     // Whether the current step's event happened since the last frame; the counts move on.
     bool StepDone(StickmanController& _player);
     void TakeCounts(StickmanController& _player);
+    // Coins paid into the build zones (not the machines' upgrade zones).
+    int64_t PaidIntoZones() const;
     void Choose(StickmanController& _player);
     void ChoosePurchase(StickmanController& _player);
     // The first piece of news that can be shown, pointed at; false when there is none.
@@ -133,7 +135,7 @@ private:
     int32_t machineSlices = 0;
     int32_t carried = 0;
     int32_t wallet = 0;
-    int32_t paidIn = 0;
+    int64_t paidIn = 0;
     int32_t cashCoins = 0;      // the tally's coins earned from cash
     // What is pointed at.
     Ref<GameObject> targetObject;  // the place's object; its loss asks for a new look
