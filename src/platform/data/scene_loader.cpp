@@ -1,6 +1,7 @@
 #include "platform/data/scene_loader.h"
 
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "platform/data/builtin_scene.h"
@@ -69,6 +70,12 @@ private:
         references.Resolve(pending);
         references.CheckNames(objects.Built());
         data::SceneCopyCycles(reader).Check(pending);
+        // A cap below what the scene already holds would stop the first run at its first copy.
+        if (scene->ObjectCount() > size_t(settings.maxObjects))
+            reader.Fault("/settings/maxObjects",
+                         "settings.maxObjects " + std::to_string(settings.maxObjects) + " is below the " +
+                             std::to_string(scene->ObjectCount()) +
+                             " objects and templates the scene holds as it loads (expected at least that many)");
     }
 
     data::SceneValueReader reader;

@@ -140,6 +140,10 @@ const BadFile kScenes[] = {
              "    { \"name\": \"Visitor\", \"components\": [ { \"type\": \"VisitorScript\", \"money\": \"@Stall\" } ] }\n  ]\n}\n");
      },
      3, "copy cycle through references: \"@Stall\" -> \"@Visitor\" -> \"@Stall\" (\"@Stall/Queue\" VisitorSpawner.visitor \"@Visitor\" at line 3"},
+    // A cap on the objects below what the scene holds would stop its run at the first copy.
+    {"CapBelowTheScenesOwnObjects",
+     [] { return "{\n  \"settings\": {\n    \"maxObjects\": 100\n  },\n  \"objects\": [" + Repeat("{ \"name\": \"Stone\" }, ", 100) + "{ \"name\": \"Stone\" }]\n}\n"; },
+     3, "settings.maxObjects 100 is below the 101 objects and templates the scene holds as it loads (expected at least that many)"},
 };
 
 struct BadTimeline {
