@@ -57,18 +57,23 @@ run_tests() {  # dir
   ctest --test-dir "$1" --output-on-failure -j "$JOBS"
 }
 
-# The libFuzzer targets of fuzz/, built with clang in build-fuzz (ASan, UBSan, coverage).
+# The clang builds with ASan, UBSan and libFuzzer's coverage: line tables only
+# (-g1), which is all that the sanitizers' reports name.
+CLANG_SANITIZER_BUILD=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  -DORCHARD_FUZZ=ON -DORCHARD_BENCH=OFF)
+
+# The libFuzzer targets of fuzz/ alone, built in build-fuzz.
 build_fuzz() {
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DORCHARD_FUZZ=ON -DORCHARD_BENCH=OFF >/dev/null
+  cmake -S . -B build-fuzz -G Ninja "${CLANG_SANITIZER_BUILD[@]}" >/dev/null
   cmake --build build-fuzz -j "$JOBS" --target scene_loader_fuzz input_timeline_fuzz save_reader_fuzz scene_dictionary
 }
 
 # Seeds made afresh from the sources: the built-in scene, the scene and timeline
 # texts written in the tests, the scenario timelines and one small scene per
 # component type; the scene dictionary comes from the component registry.
-make_fuzz_seeds() {
-  local seeds=build-fuzz/seeds
+make_fuzz_seeds() {  # build dir
+  local dir=$1 seeds=$1/seeds
   rm -rf "$seeds"
   mkdir -p "$seeds/scene" "$seeds/timeline" "$seeds/save"
   cp assets/scenes/farm.json "$seeds/scene/"
@@ -84,23 +89,23 @@ make_fuzz_seeds() {
       print $f $text;
       close($f);
     }'
-  ./build-fuzz/bin/scene_dictionary > build-fuzz/scene.dict
-  ./build-fuzz/bin/scene_dictionary --seeds "$seeds/scene"
+  "./$dir/bin/scene_dictionary" > "$dir/scene.dict"
+  "./$dir/bin/scene_dictionary" --seeds "$seeds/scene"
 }
 
-run_fuzz() {  # seconds per target
-  local seconds=$1
-  make_fuzz_seeds
+run_fuzz() {  # build dir, seconds per target
+  local dir=$1 seconds=$2
+  make_fuzz_seeds "$dir"
   for target in scene_loader_fuzz input_timeline_fuzz save_reader_fuzz; do
-    local kind=scene dict=(-dict=build-fuzz/scene.dict)
+    local kind=scene dict=(-dict="$dir/scene.dict")
     if [ "$target" = input_timeline_fuzz ]; then kind=timeline; dict=(-dict=fuzz/timeline.dict); fi
     if [ "$target" = save_reader_fuzz ]; then kind=save; dict=(-dict=fuzz/save.dict); fi
-    mkdir -p "build-fuzz/corpus/$kind" "build-fuzz/artifacts/$kind"
+    mkdir -p "$dir/corpus/$kind" "$dir/artifacts/$kind"
     echo "== fuzzing $target for $seconds s"
     # Crashes, leaks, sanitizer reports and inputs slower than 20 s stop the run with a non-zero status.
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "./build-fuzz/bin/$target" \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "./$dir/bin/$target" \
       -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 "${dict[@]}" \
-      -artifact_prefix="build-fuzz/artifacts/$kind/" "build-fuzz/corpus/$kind" "build-fuzz/seeds/$kind"
+      -artifact_prefix="$dir/artifacts/$kind/" "$dir/corpus/$kind" "$dir/seeds/$kind"
   done
 }
 
@@ -127,12 +132,13 @@ case "${1:-}" in
     deps
     build
     run_tests build
-    echo "== sanitizer build (ASan + UBSan)"
-    configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_SANITIZE=ON -DORCHARD_BENCH=OFF
+    # One clang build serves both: the libraries carry the fuzzers' coverage
+    # too, which the tests never read, and are compiled once instead of twice.
+    echo "== sanitizer build (ASan + UBSan, with libFuzzer's coverage)"
+    configure_and_build build-asan "${CLANG_SANITIZER_BUILD[@]}" -DORCHARD_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     echo "== fuzzing (libFuzzer, 45 s per target)"
-    build_fuzz
-    run_fuzz 45
+    run_fuzz build-asan 45
     echo "== web build (WebAssembly): browser and node tests"
     build_web
     run_tests build-web
@@ -155,7 +161,7 @@ case "${1:-}" in
     fi
     deps
     build_fuzz
-    run_fuzz "$seconds"
+    run_fuzz build-fuzz "$seconds"
     ;;
   bench)
     deps
