@@ -58,6 +58,11 @@ public:
         if (anyMover) {
             btDispatcher* d = getDispatcher();
             for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+                // Only the bodies and the count are read, behind the points: asked for a few ahead.
+                if (i + kFetchAhead < n) {
+                    const btPersistentManifold* next = d->getManifoldByIndexInternal(i + kFetchAhead);
+                    __builtin_prefetch(&next->getContactPoint(0) + MANIFOLD_CACHE_SIZE);
+                }
                 btPersistentManifold* m = d->getManifoldByIndexInternal(i);
                 const btCollisionObject* o0 = m->getBody0();
                 const btCollisionObject* o1 = m->getBody1();
@@ -148,6 +153,8 @@ public:
     }
 
 private:
+    static constexpr int kFetchAhead = 8;  // manifolds asked for ahead of the one read
+
     // Adds the time of our own work inside a Bullet step to the world's count.
     struct HookTimer {
         explicit HookTimer(double& _sum) : sum(&_sum), start(std::chrono::steady_clock::now()) {}

@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/core/contract.h"
@@ -14,10 +15,25 @@
 
 namespace orchard::physics {
 
+namespace {
+
+// How many manifolds ahead Gather asks for: after the solve most of them have
+// left the cache, and waiting for each in turn was most of its time.
+constexpr int kFetchAhead = 6;
+
+void Fetch(const btPersistentManifold* _m) {
+    const char* at = reinterpret_cast<const char*>(_m);
+    for (size_t line = 0; line < sizeof(btPersistentManifold); line += 64) __builtin_prefetch(at + line);
+}
+
+}  // namespace
+
 void ContactDispatch::Gather(btCollisionDispatcher& _dispatcher) {
     contacts.BeginStep();
     int count = _dispatcher.getNumManifolds();
+    for (int i = 0; i < std::min(count, kFetchAhead); ++i) Fetch(_dispatcher.getManifoldByIndexInternal(i));
     for (int i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) Fetch(_dispatcher.getManifoldByIndexInternal(i + kFetchAhead));
         btPersistentManifold* m = _dispatcher.getManifoldByIndexInternal(i);
         int points = m->getNumContacts();
         if (points == 0) continue;

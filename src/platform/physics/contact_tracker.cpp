@@ -93,7 +93,15 @@ void ContactTracker::Report(State* _a, uint32_t _idA, State* _b, uint32_t _idB, 
 }
 
 void ContactTracker::EndStep(std::vector<Event>& _events) {
-    for (uint32_t i : collect.order) {
+    // The slots of a thousand pairs lie scattered over both tables: each is
+    // asked for a few pairs ahead, so that the waits overlap.
+    constexpr size_t kFetchAhead = 8;
+    const std::vector<uint32_t>& order = collect.order;
+    for (size_t n = 0; n < order.size(); ++n) {
+        if (n + 2 * kFetchAhead < order.size()) __builtin_prefetch(&collect.slots[order[n + 2 * kFetchAhead]]);
+        if (n + kFetchAhead < order.size())
+            __builtin_prefetch(&live.slots[Hash(collect.slots[order[n + kFetchAhead]].key) & live.mask]);
+        uint32_t i = order[n];
         Entry& e = collect.slots[i];
         Entry* before = live.Find(e.key);
         if (before && !before->present) before = nullptr;
