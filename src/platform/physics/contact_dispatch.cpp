@@ -30,6 +30,7 @@ void Fetch(const btPersistentManifold* _m) {
 
 void ContactDispatch::Gather(btCollisionDispatcher& _dispatcher) {
     contacts.BeginStep();
+    found.clear();
     int count = _dispatcher.getNumManifolds();
     for (int i = 0; i < std::min(count, kFetchAhead); ++i) Fetch(_dispatcher.getManifoldByIndexInternal(i));
     for (int i = 0; i < count; ++i) {
@@ -52,7 +53,7 @@ void ContactDispatch::Gather(btCollisionDispatcher& _dispatcher) {
         auto flush = [&] {
             if (!c0 || !c1) return;
             Vec3 point = ToVec3((deepest->getPositionWorldOnA() + deepest->getPositionWorldOnB()) * 0.5f);
-            contacts.Report(c0, c0->id, c1, c1->id, trigger, best, point);
+            found.push_back({c0, c1, c0->id, c1->id, trigger, best, point});
         };
         // A single collider on either side names every point of the manifold.
         const bool single0 = i0->collider || (i0->body && i0->body->solids.size() == 1);
@@ -77,6 +78,13 @@ void ContactDispatch::Gather(btCollisionDispatcher& _dispatcher) {
             }
         }
         flush();
+    }
+    // Reported in the order found, each pair's slot asked for a few pairs ahead.
+    constexpr size_t kSlotsAhead = 8;
+    for (size_t n = 0; n < found.size(); ++n) {
+        if (n + kSlotsAhead < found.size()) contacts.Expect(found[n + kSlotsAhead].idA, found[n + kSlotsAhead].idB);
+        const Found& f = found[n];
+        contacts.Report(f.a, f.idA, f.b, f.idB, f.trigger, f.distance, f.point);
     }
     events.clear();
     contacts.EndStep(events);

@@ -41,8 +41,20 @@ private:
     void Deliver(const Event& _event, float _step);
     void Notify(State& _self, State& _other, ContactTracker::Kind _kind, const Vec3& _point, float _step);
 
+    // A touching pair of colliders read from the manifolds, before it is reported.
+    struct Found {
+        State* a;
+        State* b;
+        uint32_t idA;
+        uint32_t idB;
+        bool trigger;
+        float distance;
+        Vec3 point;
+    };
+
     ContactTracker contacts;
     BodyTriggers bodyTriggers;
+    std::vector<Found> found;         // scratch of Gather
     std::vector<Event> events;        // this step's, in the order of the pairs
     std::vector<Event> removalExits;  // of colliders removed since
     bool dispatching = false;         // notices are being delivered: removals wait for the end

@@ -18,12 +18,14 @@ uint32_t Hash(uint64_t _key) {
 void ContactTracker::Table::Init(uint32_t _capacity) {
     slots.assign(_capacity, Entry{});
     order.clear();
+    triggers.clear();
     mask = _capacity - 1;
 }
 
 void ContactTracker::Table::Clear() {
     for (uint32_t i : order) slots[i].key = 0;
     order.clear();
+    triggers.clear();
 }
 
 ContactTracker::Entry* ContactTracker::Table::Find(uint64_t _key) {
@@ -70,6 +72,11 @@ ContactTracker::ContactTracker() {
 
 void ContactTracker::BeginStep() { collect.Clear(); }
 
+void ContactTracker::Expect(uint32_t _idA, uint32_t _idB) const {
+    uint64_t key = _idA < _idB ? (uint64_t(_idA) << 32) | _idB : (uint64_t(_idB) << 32) | _idA;
+    __builtin_prefetch(&collect.slots[Hash(key) & collect.mask]);
+}
+
 void ContactTracker::Report(State* _a, uint32_t _idA, State* _b, uint32_t _idB, bool _trigger, float _distance,
                             const Vec3& _point) {
     if (_idA == _idB) return;
@@ -110,6 +117,7 @@ void ContactTracker::EndStep(std::vector<Event>& _events) {
                                 : (before ? kContactKeepDistance : kContactBeginDistance);
         e.present = e.trigger && !before ? e.distance < limit : e.distance <= limit;
         if (!e.present) continue;
+        if (e.trigger) collect.triggers.push_back(i);
         if (before) {
             e.enteredA = before->enteredA;
             e.enteredB = before->enteredB;
@@ -120,7 +128,8 @@ void ContactTracker::EndStep(std::vector<Event>& _events) {
             _events.push_back({e.trigger ? Kind::TRIGGER_ENTER : Kind::COLLISION_ENTER, e.a, e.b, e.point, i});
         }
     }
-    for (uint32_t i : live.order) {
+    // Only trigger pairs end with a notice: the others' slots are not read.
+    for (uint32_t i : live.triggers) {
         Entry& p = live.slots[i];
         if (!p.present || !p.trigger) continue;
         Entry* now = collect.Find(p.key);

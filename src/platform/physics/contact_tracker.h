@@ -36,6 +36,8 @@ public:
     void BeginStep();
     void Report(State* _a, uint32_t _idA, State* _b, uint32_t _idB, bool _trigger, float _distance,
                 const Vec3& _point);
+    // The pair (_idA, _idB) is about to be reported: its slot is fetched into the cache.
+    void Expect(uint32_t _idA, uint32_t _idB) const;
     // Compares with the step before and appends the events, in the order in
     // which the pairs were reported (exits after, in their own order).
     void EndStep(std::vector<Event>& _events);
@@ -66,7 +68,8 @@ private:
     // Open addressing on the pair key, cleared every step.
     struct Table {
         std::vector<Entry> slots;
-        std::vector<uint32_t> order;  // used slots in insertion order
+        std::vector<uint32_t> order;     // used slots in insertion order
+        std::vector<uint32_t> triggers;  // slots of the trigger pairs present, in that order (after EndStep)
         uint32_t mask = 0;
         void Init(uint32_t _capacity);
         void Clear();
