@@ -74,6 +74,15 @@ void GuideNews::Forget() {
     items.clear();
 }
 
+bool GuideNews::Sold(ItemType _type) const {
+    for (const Ref<GameObject>& k : known) {
+        if (!Live(k)) continue;
+        const StallScript* s = k->GetComponent<StallScript>();
+        if (s && std::find(s->GetItems().begin(), s->GetItems().end(), _type) != s->GetItems().end()) return true;
+    }
+    return false;
+}
+
 const GuideNews::Item* GuideNews::Ready() const {
     for (const Item& item : items) {
         if (!Live(item.object)) continue;
@@ -81,8 +90,10 @@ const GuideNews::Item* GuideNews::Ready() const {
             case Kind::LINE: {
                 const BlenderScript* m = item.object->GetComponent<BlenderScript>();
                 const ProductionScript* line = m ? m->Production() : nullptr;
-                if (line && std::any_of(line->items.begin(), line->items.end(),
-                                        [](const Ref<SmoothieScript>& _p) { return bool(_p); }))
+                // Its products are news once they wait and a stall that sells them stands.
+                if (line && Sold(line->GetType()) &&
+                    std::any_of(line->items.begin(), line->items.end(),
+                                [](const Ref<SmoothieScript>& _p) { return bool(_p); }))
                     return &item;
                 break;
             }

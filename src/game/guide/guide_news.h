@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/item_type.h"
 #include "platform/core/vec3.h"
 #include "platform/scene/ref.h"
 
@@ -49,6 +50,9 @@ public:
     static std::string HarvestText(const FruitSpawner& _plot);
 
 private:
+    // A live stall the guide knows sells _type.
+    bool Sold(ItemType _type) const;
+
     bool seenOnce = false;
     std::vector<Ref<GameObject>> known;  // plots, machines and stalls seen so far
     std::vector<Item> items;             // in the order they came

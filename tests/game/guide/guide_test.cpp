@@ -346,17 +346,23 @@ TEST(GuideNewsTest, EachNewBuildingIsShownOnceThenItsFirstProductsOrCash) {
         const char* zone;
         const char* line;
         const char* followUp;  // or null
+        const char* builtFirst;  // a zone built before the guide's first look (part of the farm), or null
     };
     const Case cases[] = {
-        {"RaspberryZone", "Harvest the raspberries", nullptr},
-        {"IcecreamMachineZone", "Stop at the ice cream machine", "Pick up the ice creams"},
-        {"SmoothieStallZone2", "Bring the smoothies here", "Collect the cash"},
-        {"IcecreamStallZone1", "Bring the ice creams here", "Collect the cash"},
+        {"RaspberryZone", "Harvest the raspberries", nullptr, nullptr},
+        {"IcecreamMachineZone", "Stop at the ice cream machine", "Pick up the ice creams", "IcecreamStallZone1"},
+        {"SmoothieStallZone2", "Bring the smoothies here", "Collect the cash", nullptr},
+        {"IcecreamStallZone1", "Bring the ice creams here", "Collect the cash", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
         Farm farm;
         ASSERT_TRUE(farm.run.Ok()) << farm.run.Errors();
+        if (c.builtFirst) {
+            GameObject* first = farm.scene.FindByPath(c.builtFirst);
+            ASSERT_NE(first, nullptr);
+            first->GetComponent<BuildScript>()->BuildAtOnce();
+        }
         farm.guide->SetStep(GuideStep::DONE);
         farm.Frames(70);
         // The farm's own plot, blender and stall are no news.
@@ -428,6 +434,31 @@ TEST(GuideNewsTest, EachNewBuildingIsShownOnceThenItsFirstProductsOrCash) {
         }
         EXPECT_TRUE(farm.guide->Target().shown);
     }
+}
+
+// A machine's first products wait to be news until a stall that sells them stands.
+TEST(GuideNewsTest, ProductsNoStallSellsAreNoNewsUntilOneIsBuilt) {
+    Farm farm;
+    ASSERT_TRUE(farm.run.Ok()) << farm.run.Errors();
+    farm.guide->SetStep(GuideStep::DONE);
+    farm.Frames(70);
+    farm.player->SetWallet(100000);
+    farm.scene.FindByPath("IcecreamMachineZone")->GetComponent<BuildScript>()->BuildAtOnce();
+    farm.Frames(70);
+    ASSERT_EQ(farm.guide->StepText(), "Stop at the ice cream machine");
+    const Vec3 intake = farm.guide->Target().point;
+    farm.player->GetTransform().SetPosition(Vec3{intake.x, farm.player->GetTransform().Position().y, intake.z});
+    farm.Frames(3);
+    BlenderScript* machine = nullptr;
+    for (BlenderScript* m : farm.scene.FindObjectsOfType<BlenderScript>())
+        if (m->Production() && m->Production()->GetType() == ItemType::ICECREAM) machine = m;
+    ASSERT_NE(machine, nullptr);
+    machine->Production()->Spawn(2);
+    farm.Frames(90);
+    EXPECT_NE(farm.guide->StepText(), "Pick up the ice creams") << "no stall sells ice creams yet";
+    farm.scene.FindByPath("IcecreamStallZone1")->GetComponent<BuildScript>()->BuildAtOnce();
+    farm.Frames(90);
+    EXPECT_EQ(farm.guide->StepText(), "Pick up the ice creams");
 }
 
 // A new plot's news also goes on its own event: slices reach the container.
