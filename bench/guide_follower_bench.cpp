@@ -104,7 +104,7 @@ Game Play(uint64_t _seed, bool _autopilot) {
     std::vector<double> bought, times;
     for (const EconomyWatch::Milestone& m : watch.Purchases()) bought.push_back(m.time);
     for (const EconomyWatch::Sample& s : watch.Samples()) times.push_back(s.time);
-    const PurchasePacing pacing(bought, times, watch.IncomePerMinute());
+    const PurchasePacing pacing(bought, times, watch.IncomePerMinute(), watch.Completed());
     g.first = pacing.FirstPurchase().value_or(-1.0);
     g.longestWait = pacing.LongestWait();
     g.medianWait = pacing.MedianWait();

@@ -272,7 +272,7 @@ EconomyReport::EconomyReport(const Run& _run, const EconomyWatch& _watch, const 
     std::vector<double> bought, times;
     for (const EconomyWatch::Milestone* m : inOrder) bought.push_back(m->time);
     for (const EconomyWatch::Sample& s : samples) times.push_back(s.time);
-    const PurchasePacing pacing(bought, times, income);
+    const PurchasePacing pacing(bought, times, income, _watch.Completed());
     json waits = json::array();
     for (size_t i = 0; i < pacing.Waits().size(); ++i)
         waits.push_back({{"time", inOrder[i + 1]->time}, {"what", inOrder[i + 1]->what}, {"seconds", pacing.Waits()[i]}});
@@ -284,6 +284,7 @@ EconomyReport::EconomyReport(const Run& _run, const EconomyWatch& _watch, const 
                      {"medianWait", pacing.MedianWait()},
                      {"waits", std::move(waits)},
                      {"incomeJudgedFrom", PurchasePacing::kIncomeJudgedFrom},
+                     {"everythingBought", OptionalTime(_watch.Completed())},
                      {"longestIncomeFall", pacing.LongestIncomeFall()},
                      {"longestIncomeFallFrom", pacing.LongestIncomeFallFrom()}};
     json inv;
@@ -464,6 +465,7 @@ std::string EconomyReport::Html() const {
         h += "The income per minute falls for at most " + Clock(p["longestIncomeFall"].get<double>()) + " in a row from minute " +
              Fixed(p["incomeJudgedFrom"].get<double>() / 60.0, 0) +
              (p["longestIncomeFall"].get<double>() > 0 ? " on (from " + Clock(p["longestIncomeFallFrom"].get<double>()) + ")" : std::string(" on")) +
+             (p["everythingBought"].is_null() ? std::string() : " until everything is bought at " + Clock(p["everythingBought"].get<double>())) +
              ".</p>\n";
         std::vector<Bar> bars;
         int row = 1;

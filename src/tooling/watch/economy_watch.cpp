@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/construction/build_script.h"
+#include "game/construction/purchase_checklist.h"
 #include "game/construction/upgrade_handler.h"
 #include "game/construction/upgrade_script.h"
 #include "game/harvest/container_script.h"
@@ -88,6 +89,7 @@ void EconomyWatch::Observe(const Scene& _scene) {
     if (now + 1e-9 >= nextScan) {
         Rescan(_scene);
         nextScan = now + scanInterval;
+        if (!completed && LeftToBuy(_scene).empty()) completed = now;
     }
     const StickmanController* p = player.Get();
     if (p)

@@ -99,6 +99,8 @@ public:
     double LastObserved() const { return lastObserved; }
 
     std::optional<double> firstSlice, firstSmoothie, firstSale, firstCoin, firstBuilt;
+    // When everything was bought (seen at a walk over the scene), if it was.
+    std::optional<double> Completed() const { return completed; }
 
     // Coins the game took for everything bought so far, from its own prices:
     // zones by what was paid in, panel purchases by what the panels took.
@@ -117,6 +119,7 @@ private:
     static Key KeyOf(const Ref<T>& _r) { return (uint64_t(_r.index) << 32) | _r.generation; }
 
     double sampleInterval, scanInterval;
+    std::optional<double> completed;
     double nextSample = 0.0, nextScan = 0.0;
 
     Ref<StickmanController> player;

@@ -6,7 +6,7 @@
 namespace orchard {
 
 PurchasePacing::PurchasePacing(std::vector<double> _purchases, const std::vector<double>& _times,
-                               const std::vector<double>& _income)
+                               const std::vector<double>& _income, std::optional<double> _judgedUntil)
     : purchases(std::move(_purchases)) {
     std::sort(purchases.begin(), purchases.end());
     for (size_t i = 1; i < purchases.size(); ++i) waits.push_back(purchases[i] - purchases[i - 1]);
@@ -16,6 +16,7 @@ PurchasePacing::PurchasePacing(std::vector<double> _purchases, const std::vector
     // falls in a row make one stretch. A level or better minute ends it.
     const size_t n = std::min(_times.size(), _income.size());
     auto AtMinute = [&](int _minute, double& _value) {
+        if (_judgedUntil && 60.0 * _minute > *_judgedUntil + 1e-6) return false;
         for (size_t i = 0; i < n; ++i)
             if (_times[i] + 1e-6 >= 60.0 * _minute) {
                 if (_times[i] > 60.0 * _minute + 30.0) return false;  // no sample near the minute's end

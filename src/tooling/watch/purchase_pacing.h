@@ -15,8 +15,11 @@ public:
 
     // _purchases: game times of the purchases in any order. _times and _income:
     // the samples of the income per minute (coins per minute over the minute
-    // before each time), times rising.
-    PurchasePacing(std::vector<double> _purchases, const std::vector<double>& _times, const std::vector<double>& _income);
+    // before each time), times rising. _judgedUntil: when everything was
+    // bought, if it was; the income of the minutes that end after it is not
+    // judged (nothing is left to grow towards).
+    PurchasePacing(std::vector<double> _purchases, const std::vector<double>& _times, const std::vector<double>& _income,
+                   std::optional<double> _judgedUntil = std::nullopt);
 
     std::optional<double> FirstPurchase() const;
     std::optional<double> LastPurchase() const;
@@ -28,7 +31,7 @@ public:
     // The purchase that ends the longest wait (its index among the purchases in time order), or -1.
     int LongestWaitEnds() const;
 
-    // The longest stretch, from kIncomeJudgedFrom on, of whole minutes in a row
+    // The longest stretch, from kIncomeJudgedFrom on (up to _judgedUntil), of whole minutes in a row
     // that each earn less than the minute before (the income per minute
     // sampled at each minute's end). Seconds, a whole number of minutes; 0 if
     // no minute earns less than the one before; From: when the stretch began.

@@ -112,7 +112,7 @@ TEST(AutopilotWholeGameTest, BuysEverythingWithinTheHourAndAHalf) {
         std::vector<double> bought, times;
         for (const EconomyWatch::Milestone& m : watch.Purchases()) bought.push_back(m.time);
         for (const EconomyWatch::Sample& s : watch.Samples()) times.push_back(s.time);
-        const PurchasePacing pacing(bought, times, watch.IncomePerMinute());
+        const PurchasePacing pacing(bought, times, watch.IncomePerMinute(), watch.Completed());
         std::printf("first purchase %.1f s, longest wait %.1f s, median wait %.1f s, last purchase %.1f s, "
                     "longest fall of the income %.1f s from %.1f s\n",
                     pacing.FirstPurchase().value_or(-1.0), pacing.LongestWait(), pacing.MedianWait(),

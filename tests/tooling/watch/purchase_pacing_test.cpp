@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "tooling/watch/purchase_pacing.h"
@@ -42,6 +43,7 @@ TEST(PurchasePacingTest, TheIncomesLongestFallCountsWholeMinutesFromTheFifth) {
         double step;                 // seconds between samples, from 0
         std::vector<double> income;  // coins per minute over the minute before each sample
         double seconds, from;
+        std::optional<double> judgedUntil = std::nullopt;  // everything bought then
     };
     const Case cases[] = {
         {"rising", 60, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}, 0.0, 0.0},
@@ -54,11 +56,14 @@ TEST(PurchasePacingTest, TheIncomesLongestFallCountsWholeMinutesFromTheFifth) {
         {"from minute 5 on", 60, {0, 100, 200, 300, 400, 500, 400, 300, 400, 500, 600}, 120.0, 300.0},
         // Only each minute's end counts: dips in between are no falls.
         {"dips between minutes", 30, {0, 0, 100, 0, 200, 0, 300, 0, 400, 0, 500, 0, 600, 0, 700, 0, 800}, 0.0, 0.0},
+        // Once everything is bought nothing is left to grow towards: later minutes are not judged.
+        {"falls after everything is bought", 60, {0, 100, 200, 300, 400, 500, 600, 700, 600, 500, 400}, 0.0, 0.0, 450.0},
+        {"a fall up to the last purchase", 60, {0, 100, 200, 300, 400, 500, 600, 500, 400, 300, 200}, 120.0, 360.0, 480.0},
     };
     for (const Case& c : cases) {
         std::vector<double> times;
         for (size_t i = 0; i < c.income.size(); ++i) times.push_back(c.step * double(i));
-        const PurchasePacing p({}, times, c.income);
+        const PurchasePacing p({}, times, c.income, c.judgedUntil);
         EXPECT_DOUBLE_EQ(p.LongestIncomeFall(), c.seconds) << c.name;
         EXPECT_DOUBLE_EQ(p.LongestIncomeFallFrom(), c.from) << c.name;
     }
