@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "app/game_session.h"
 #include "platform/data/scene_loader.h"
+#include "support/builtin_farm.h"
 
 namespace {
 
@@ -11,13 +14,9 @@ using namespace orchard;
 // drawing): the game's share of a phone's 16.7 ms frame. Loading and the
 // first seconds of play happen before timing starts.
 void BM_BuiltinSceneFrame(benchmark::State& _state) {
-    RegisterAllComponents();
-    SceneLoadResult r = LoadBuiltinScene();
-    if (!r.Ok()) {
-        _state.SkipWithError("the built-in scene does not load");
-        return;
-    }
-    Scene& scene = *r.scene;
+    std::unique_ptr<Scene> farm = bench::LoadBuiltinFarm(_state);
+    if (!farm) return;
+    Scene& scene = *farm;
     const int warmup = static_cast<int>(_state.range(0)) * 60;
     for (int i = 0; i < warmup; ++i) scene.Frame(1.0f / 60.0f);
     for (auto _ : _state) scene.Frame(1.0f / 60.0f);

@@ -1,9 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "app/game_session.h"
+#include <memory>
+
 #include "game/guide/guide.h"
 #include "game/player/stickman_controller.h"
-#include "platform/data/scene_loader.h"
+#include "support/builtin_farm.h"
 
 namespace {
 
@@ -15,13 +16,9 @@ using namespace orchard;
 // strawberries); arg 1: after the onboarding, with a wallet that can pay
 // everything (the cheapest purchase is sought at each look).
 void BM_GuideUpdate(benchmark::State& _state) {
-    RegisterAllComponents();
-    SceneLoadResult r = LoadBuiltinScene();
-    if (!r.Ok()) {
-        _state.SkipWithError("the built-in scene does not load");
-        return;
-    }
-    Scene& scene = *r.scene;
+    std::unique_ptr<Scene> farm = bench::LoadBuiltinFarm(_state);
+    if (!farm) return;
+    Scene& scene = *farm;
     Guide* guide = scene.FindObjectOfType<Guide>();
     StickmanController* player = scene.FindObjectOfType<StickmanController>();
     if (!guide || !player) {
