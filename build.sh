@@ -135,6 +135,13 @@ case "${1:-}" in
     # One clang build serves both: the libraries carry the fuzzers' coverage
     # too, which the tests never read, and are compiled once instead of twice.
     echo "== sanitizer build (ASan + UBSan, with libFuzzer's coverage)"
+    # A build-asan configured with GCC (as it was before) or without the
+    # sanitizers starts afresh: when the compiler changes, CMake drops its cache
+    # and with it the options given here, and the tests would run unsanitized.
+    if [ -f build-asan/CMakeCache.txt ] && ! { grep -q '^CMAKE_CXX_COMPILER:.*clang++$' build-asan/CMakeCache.txt &&
+        grep -q '^ORCHARD_SANITIZE:BOOL=ON$' build-asan/CMakeCache.txt; }; then
+      rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
+    fi
     configure_and_build build-asan "${CLANG_SANITIZER_BUILD[@]}" -DORCHARD_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     echo "== fuzzing (libFuzzer, 45 s per target)"
