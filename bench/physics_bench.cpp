@@ -1,5 +1,6 @@
 // Physics step cost: 250 awake small bodies piled in a moving, turning
-// container, through our wrapper and through raw Bullet doing the same work.
+// container, through our wrapper and through raw Bullet doing the same work:
+// the step, and reading the contacts for the begins the slices listen for.
 #include <benchmark/benchmark.h>
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <btBulletDynamicsCommon.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -138,6 +140,11 @@ struct WrapperPile {
         for (GameObject* s : slices) n += s->GetComponent<Rigidbody>()->IsSleeping() ? 0 : 1;
         return n;
     }
+    int Hits() const {
+        int n = 0;
+        for (GameObject* s : slices) n += s->GetComponent<SliceListener>()->hits;
+        return n;
+    }
     int Inside() const {
         int n = 0;
         for (GameObject* s : slices) {
@@ -150,6 +157,69 @@ struct WrapperPile {
     Scene scene;
     GameObject* container = nullptr;
     std::vector<GameObject*> slices;
+};
+
+// What a raw-Bullet program does to tell each slice when it begins to touch
+// something (the notice every slice of the pile listens for): each touching
+// part pair with its deepest point, sorted, against the last step's pairs,
+// with the same begin and keep distances as the wrapper.
+struct ContactBegins {
+    void Read(btCollisionDispatcher& _dispatcher) {
+        touching.clear();
+        int count = _dispatcher.getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            const btPersistentManifold* m = _dispatcher.getManifoldByIndexInternal(i);
+            int points = m->getNumContacts();
+            if (points == 0) continue;
+            // A point names a child shape only on a compound (the walls); a box's index means nothing.
+            const bool compound0 = m->getBody0()->getCollisionShape()->isCompound();
+            const bool compound1 = m->getBody1()->getCollisionShape()->isCompound();
+            uint64_t id0 = uint64_t(IdOf(m->getBody0())) << 3, id1 = uint64_t(IdOf(m->getBody1())) << 3;
+            for (int j = 0; j < points; ++j) {
+                const btManifoldPoint& p = m->getContactPoint(j);
+                uint64_t a = id0 | (compound0 ? uint64_t(p.m_index0 & 7) : 0);
+                uint64_t b = id1 | (compound1 ? uint64_t(p.m_index1 & 7) : 0);
+                touching.push_back({std::min(a, b) << 32 | std::max(a, b), p.getDistance(), &p});
+            }
+        }
+        std::sort(touching.begin(), touching.end(), [](const Touch& _x, const Touch& _y) {
+            return _x.key != _y.key ? _x.key < _y.key : _x.distance < _y.distance;
+        });
+        present.swap(before);
+        present.clear();
+        size_t k = 0;
+        for (size_t i = 0; i < touching.size(); ++i) {
+            if (i > 0 && touching[i].key == touching[i - 1].key) continue;  // the deepest comes first
+            const Touch& t = touching[i];
+            while (k < before.size() && before[k] < t.key) ++k;
+            bool known = k < before.size() && before[k] == t.key;
+            if (t.distance > (known ? physics::kContactKeepDistance : physics::kContactBeginDistance)) continue;
+            present.push_back(t.key);
+            if (known) continue;
+            btVector3 at = (t.point->getPositionWorldOnA() + t.point->getPositionWorldOnB()) * 0.5f;
+            sink += at.y();
+            // The slices hear it, the container does not.
+            begins += (kinematic[t.key >> 35] ? 0 : 1) + (kinematic[(t.key & 0xffffffffu) >> 3] ? 0 : 1);
+        }
+    }
+    // The object's number, given when first seen (kept in its user index).
+    int IdOf(const btCollisionObject* _o) {
+        if (_o->getUserIndex() < 0) {
+            const_cast<btCollisionObject*>(_o)->setUserIndex(int(kinematic.size()));
+            kinematic.push_back(_o->isKinematicObject());
+        }
+        return _o->getUserIndex();
+    }
+    struct Touch {
+        uint64_t key;  // the two parts: object number << 3 | child shape
+        float distance;
+        const btManifoldPoint* point;
+    };
+    std::vector<Touch> touching;
+    std::vector<uint64_t> present, before;  // touching part pairs, sorted
+    std::vector<bool> kinematic;            // by object number
+    int begins = 0;                         // notices the slices would hear
+    double sink = 0.0;
 };
 
 // The same pile in raw Bullet, with the same settings, carried the way a
@@ -254,7 +324,9 @@ struct RawPile {
             s->setAngularVelocity(quatRotate(motion.getRotation(), s->getAngularVelocity()));
             s->activate(true);
         }
+        auto a = std::chrono::steady_clock::now();
         world.stepSimulation(kStep, 0, kStep);
+        stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
         for (auto& s : slices) sink += s->getWorldTransform().getOrigin().x();
     }
     int Awake() const {
@@ -262,7 +334,6 @@ struct RawPile {
         for (auto& s : slices) n += s->isActive() ? 1 : 0;
         return n;
     }
-
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btAxisSweep3 broadphase;  // as the wrapper
@@ -275,6 +346,7 @@ struct RawPile {
     std::vector<std::unique_ptr<btRigidBody>> slices;
     double clock = 0.0;
     double sink = 0.0;
+    double stepSeconds = 0.0;  // in Bullet's step alone
 };
 
 // 250 awake slices carried by the moving, turning container: the wrapper.
@@ -312,20 +384,37 @@ void BM_PhysicsStep_WrapperVsRaw(benchmark::State& _state) {
     using Clock = std::chrono::steady_clock;
     double wrapperSeconds = 0.0;
     double rawSeconds = 0.0;
+    double rawContactSeconds = 0.0;
     PhysicsWorld::Impl::Timings before = wrapped.Timings();
+    ContactBegins rawBegins;
+    rawBegins.Read(raw.dispatcher);  // the contacts there are now are no news
+    rawBegins.begins = 0;
+    double rawStepBefore = raw.stepSeconds;
     for (auto _ : _state) {
         auto a = Clock::now();
         wrapped.Step();
         auto b = Clock::now();
         raw.Step();
         auto c = Clock::now();
+        rawBegins.Read(raw.dispatcher);
+        auto d = Clock::now();
         wrapperSeconds += std::chrono::duration<double>(b - a).count();
         rawSeconds += std::chrono::duration<double>(c - b).count();
+        rawContactSeconds += std::chrono::duration<double>(d - c).count();
     }
     double n = double(_state.iterations());
     _state.counters["wrapper_us"] = 1e6 * wrapperSeconds / n;
     _state.counters["raw_us"] = 1e6 * rawSeconds / n;
-    _state.counters["overhead_pct"] = 100.0 * (wrapperSeconds / rawSeconds - 1.0);
+    _state.counters["raw_contacts_us"] = 1e6 * rawContactSeconds / n;
+    _state.counters["raw_step_us"] = 1e6 * (raw.stepSeconds - rawStepBefore) / n;
+    // Against raw Bullet that also finds the contact begins the listeners
+    // hear, and against its step alone.
+    _state.counters["overhead_pct"] = 100.0 * (wrapperSeconds / (rawSeconds + rawContactSeconds) - 1.0);
+    _state.counters["overhead_bare_pct"] = 100.0 * (wrapperSeconds / rawSeconds - 1.0);
+    // The raw pile is moved by hand before each step, not carried through
+    // it: its contacts flicker more, and it has more begins than the wrapper's.
+    _state.counters["begins_raw"] = rawBegins.begins / n;
+    benchmark::DoNotOptimize(rawBegins.sink);
     // Where the wrapper's time went: our own physics work, Bullet's, and the rest of the frame.
     PhysicsWorld::Impl::Timings after = wrapped.Timings();
     _state.counters["ours_us"] = 1e6 * (after.ours - before.ours) / n;
@@ -340,6 +429,26 @@ void BM_PhysicsStep_WrapperVsRaw(benchmark::State& _state) {
     benchmark::DoNotOptimize(raw.sink);
 }
 BENCHMARK(BM_PhysicsStep_WrapperVsRaw)->Unit(benchmark::kMicrosecond);
+
+// The raw reading, run over the wrapper's own contacts, finds the begins
+// that the wrapper's listeners hear: both counts per step should be equal.
+void BM_PhysicsStep_ContactBeginsHeard(benchmark::State& _state) {
+    WrapperPile pile(true, true);
+    btCollisionDispatcher& dispatcher = *pile.scene.System<PhysicsWorld>().GetImpl().dispatcher;
+    ContactBegins reading;
+    reading.Read(dispatcher);
+    reading.begins = 0;
+    int heardBefore = pile.Hits();
+    for (auto _ : _state) {
+        pile.Step();
+        reading.Read(dispatcher);
+    }
+    double n = double(_state.iterations());
+    _state.counters["begins_heard"] = (pile.Hits() - heardBefore) / n;
+    _state.counters["begins_read"] = reading.begins / n;
+    benchmark::DoNotOptimize(reading.sink);
+}
+BENCHMARK(BM_PhysicsStep_ContactBeginsHeard)->Unit(benchmark::kMicrosecond);
 
 // What the game pays: the same pile, allowed to sleep while it rides at
 // rest in its container (the replay carries sleeping bodies along).

@@ -402,12 +402,29 @@ std::unique_ptr<Scene> CarriedPile(int _count) {
     return scene;
 }
 
+// The two piles take turns, frame by frame, so that each frame starts with
+// the other pile's work in the core's cache, as in a game, where drawing and
+// the scripts run between two physics steps. Stepped alone for hundreds of
+// frames, the small pile's bodies, contacts and solver rows (about 0.5 MB)
+// stay in a core's own cache (1 MB here) and the large one's (about 6 MB)
+// cannot: per_obj_ratio_alone gives that figure.
 void BM_GoalScalingSlices(benchmark::State& _state) {
     const int n = static_cast<int>(_state.range(0));
     for (auto _ : _state) {
         auto one = CarriedPile(n);
         auto ten = CarriedPile(10 * n);
-        ReportScaling(_state, n, 0.0, MedianFrameMs(*one, 60, 600), MedianFrameMs(*ten, 60, 600));
+        for (int i = 0; i < 60; ++i) {
+            one->Frame(kFrame);
+            ten->Frame(kFrame);
+        }
+        FrameTimes oneTimes, tenTimes;
+        for (int i = 0; i < 600; ++i) {
+            oneTimes.ms.push_back(TimeFrames(1, [&] { one->Frame(kFrame); }).ms[0]);
+            tenTimes.ms.push_back(TimeFrames(1, [&] { ten->Frame(kFrame); }).ms[0]);
+        }
+        const double aloneOne = MedianFrameMs(*one, 30, 600), aloneTen = MedianFrameMs(*ten, 30, 600);
+        ReportScaling(_state, n, 0.0, oneTimes.Quantile(0.5), tenTimes.Quantile(0.5));
+        _state.counters["per_obj_ratio_alone"] = (aloneTen / (10.0 * n)) / (aloneOne / n);
     }
 }
 BENCHMARK(BM_GoalScalingSlices)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
