@@ -185,6 +185,10 @@ TEST_P(FarmLabels, ALabelBehindAStallIsNotPaintedOverIt) {
     // awning, on the camera's line of sight through it; then on the near side.
     GameObject* stall = Scene().FindByName("SmoothieStall");
     ASSERT_NE(stall, nullptr);
+    // The first drag's hint, which world labels draw under, lies over the awning's corner.
+    GameObject* hint = Scene().FindByName("DragHint");
+    ASSERT_NE(hint, nullptr);
+    hint->SetActive(false);
     Camera* cam = Camera::Main(Scene());
     ASSERT_NE(cam, nullptr);
     Vec3 eye = cam->GetTransform().Position();
