@@ -37,6 +37,9 @@ void BlenderScript::Fields(FieldVisitor& _v) {
     _v.Data("smoothieMat", smoothieMat);
     _v.State("slices", slices);
     _v.State("filling", filling);
+    _v.State("started", started);
+    _v.State("jarTarget", jarTarget);
+    _v.State("drawn", drawn);
 }
 
 void BlenderScript::OnStart() { slices.clear(); }
@@ -62,7 +65,7 @@ void BlenderScript::Update(float _dt) {
     }
 }
 
-void BlenderScript::AddSlice(SliceScript& _slice) {
+void BlenderScript::Tint(const SliceScript& _slice, bool _tween) {
     MeshRenderer* jarRenderer = JarRenderer();
     Material* jar = jarRenderer ? jarRenderer->SharedMaterial() : nullptr;
     Material* product = GetScene().System<MaterialLibrary>().Find(smoothieMat);
@@ -71,14 +74,20 @@ void BlenderScript::AddSlice(SliceScript& _slice) {
         if (product) product->color = _slice.color;
     } else {
         Color before = jar ? jar->color : _slice.color;
-        if (jar) {
+        Color mixed = Lerp(before, _slice.color, 0.5f);
+        if (jar && _tween) {
             Tweens().To(
-                *this, [jar] { return jar->color; }, [jar](Color _c) { jar->color = _c; },
-                Lerp(before, _slice.color, 0.5f), 0.05f);
+                *this, [jar] { return jar->color; }, [jar](Color _c) { jar->color = _c; }, mixed, 0.05f);
+        } else if (jar) {
+            jar->color = mixed;
         }
         // The products trail the jar by one slice.
         if (product) product->color = before;
     }
+}
+
+void BlenderScript::AddSlice(SliceScript& _slice) {
+    Tint(_slice, true);
     slices.push_back(Ref<SliceScript>(_slice));
     GetScene().Services().GetSound().Play("machine_feed");
     UpdateSliceText();
@@ -97,11 +106,15 @@ void BlenderScript::TurnOn() {
     StopAllRoutines();
     StartRoutine(SmoothieEffect(1.5f, fill));
     on = true;
+    started = false;
     GetScene().Services().GetSound().StartHum("blender_hum", this);
 }
 
 Routine BlenderScript::SmoothieEffect(float _delay, float _weight) {
     co_await Wait(_delay);
+    started = true;
+    drawn = 0;
+    jarTarget = _weight;
     if (blendEffect) blendEffect->SetActive(true);
     if (blended) blended->SetActive(true);
     for (const Ref<SliceScript>& s : slices)
@@ -168,6 +181,8 @@ void BlenderScript::RemoveSmoothie(int32_t _amount) {
     }
     float c = std::min(shapes->Weight(0) + float(_amount), 100.0f);
     float c1 = std::min(shapes->Weight(1) + float(_amount), 80.0f);
+    jarTarget = c;
+    ++drawn;
     Tweens().Kill(shapes->Owner());
     // The fill was cut short, so its completion will never hide the effect.
     if (filling) {
@@ -189,6 +204,60 @@ void BlenderScript::RemoveSmoothie(int32_t _amount) {
     Tweens().To(
         *shapes, [shapes] { return shapes->Weight(1); }, [shapes](float _w) { shapes->SetWeight(1, _w); }, c1,
         0.25f);
+}
+
+int32_t BlenderScript::OwedProducts() const {
+    if (!on || !started) return 0;
+    // Without a jar the first product ends the batch.
+    if (!JarShapes()) return 1;
+    // Each product draws 5 of E; the one that reaches 100 still counts, and a
+    // batch makes at least one.
+    int32_t owed = static_cast<int32_t>(std::ceil((100.0f - std::min(jarTarget, 100.0f)) / 5.0f));
+    return drawn == 0 ? std::max(owed, 1) : owed;
+}
+
+Color BlenderScript::ProductColor() const {
+    const Material* product = GetScene().System<MaterialLibrary>().Find(smoothieMat);
+    return product ? product->color : Color::White();
+}
+
+void BlenderScript::HoldAtOnce(SliceScript& _slice) {
+    Tint(_slice, false);
+    // Dropped where a handed-over slice lands, above the jar within 1.5 either
+    // way, 0.3 higher for every 10 slices before it, so that they settle apart.
+    float rise = Rand().Range(0.0f, 1.0f) + 0.3f * float(SliceCount() / 10);
+    slices.push_back(Ref<SliceScript>(_slice));
+    UpdateSliceText();
+    _slice.picked = true;
+    GameObject* aim = target.Get();
+    Vec3 base = aim ? aim->GetTransform().Position() : GetTransform().Position();
+    float dx = Rand().Range(-1.5f, 1.5f);
+    float dz = Rand().Range(-1.5f, 1.5f);
+    _slice.GetTransform().SetParent(nullptr, true);
+    _slice.GetTransform().SetPosition(base + Vec3(dx, rise, dz));
+    _slice.Unfreeze();
+}
+
+void BlenderScript::ResumeBatch(int32_t _owed, const Color& _color) {
+    if (_owed <= 0 || on) return;
+    BlendShapes* shapes = JarShapes();
+    float e = 100.0f - 5.0f * float(std::clamp(_owed, 1, 20));
+    if (shapes) {
+        shapes->SetWeight(0, e);
+        shapes->SetWeight(1, std::min(e, 80.0f));
+    }
+    if (MeshRenderer* jar = JarRenderer())
+        if (Material* m = jar->SharedMaterial()) m->color = _color;
+    if (Material* product = GetScene().System<MaterialLibrary>().Find(smoothieMat)) product->color = _color;
+    if (blended) blended->SetActive(true);
+    if (blenderAnim) blenderAnim->SetEnabled(true);
+    on = true;
+    started = true;
+    filling = false;
+    jarTarget = e;
+    drawn = 1;  // the count runs from the jar alone
+    GetScene().Services().GetSound().StartHum("blender_hum", this);
+    if (ProductionScript* line = Production()) line->Spawn(20);
 }
 
 void BlenderScript::Upgrade() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/color.h"
 #include "platform/scene/behaviour.h"
 
 namespace orchard {
@@ -50,6 +51,20 @@ public:
 
     // Rewrites the slice label: held / capacity.
     void UpdateSliceText();
+
+    // What a saved farm keeps. A batch past its start still makes this many
+    // products (0 when none is); the slices it took are in them.
+    virtual int32_t OwedProducts() const;
+    // A batch turned on and still in its start delay: its slices are all held.
+    bool Starting() const { return on && !started; }
+    // The colour of the products to come (the shared product material's).
+    Color ProductColor() const;
+    // A slice of a resumed farm: held at once, lying in the machine as after
+    // its flight; starts no batch.
+    void HoldAtOnce(SliceScript& _slice);
+    // A resumed farm's batch under way: the line makes _owed more products
+    // (1 to 20 for a jar), of _color.
+    virtual void ResumeBatch(int32_t _owed, const Color& _color);
     // The production line on the same object, or nullptr.
     ProductionScript* Production() const;
     // The jar's weights and renderer (on blended or below it), or nullptr.
@@ -75,8 +90,14 @@ public:
     // Run-time state.
     std::vector<Ref<SliceScript>> slices;   // in order of hand-over
     bool filling = false;                   // the jar's fill animation is running
+    bool started = false;                   // the batch under way is past its start delay
+    float jarTarget = 100.0f;               // the E that the jar's running animation ends at
+    int32_t drawn = 0;                      // products drawn from the jar in this batch
 
 protected:
+    // The jar's and the products' colours for a slice handed over (_tween:
+    // the jar's over 0.05 s, else at once).
+    virtual void Tint(const SliceScript& _slice, bool _tween);
     // Starts consuming slices.front() into _slice: a present slice loses its
     // body and shrinks to nothing over 0.1 s (returns true); an absent one
     // leaves the list at once with the label rewritten (returns false).

@@ -38,11 +38,13 @@ void IcecreamMachineScript::TurnOn() {
     StopAllRoutines();
     StartRoutine(SmoothieEffect(1.0f));
     on = true;
+    started = false;
     GetScene().Services().GetSound().StartHum("icecream_hum", this);
 }
 
 Routine IcecreamMachineScript::SmoothieEffect(float _delay) {
     co_await Wait(_delay);
+    started = true;
     for (const Ref<SliceScript>& s : slices)
         if (s) s->GetTransform().SetParent(&GetTransform(), true);
     StartRoutine(RemoveFruits());
@@ -71,6 +73,21 @@ void IcecreamMachineScript::RemoveSmoothie(int32_t /*_amount*/) {
         on = false;
         GetScene().Services().GetSound().StopHum("icecream_hum", this);
     }
+}
+
+int32_t IcecreamMachineScript::OwedProducts() const {
+    if (!on || !started) return 0;
+    // The product that brings the count to 0 or below is the last.
+    return std::max(icecreamCount, 1);
+}
+
+void IcecreamMachineScript::ResumeBatch(int32_t _owed, const Color& /*_color*/) {
+    if (_owed <= 0 || on) return;
+    icecreamCount = _owed;
+    on = true;
+    started = true;
+    GetScene().Services().GetSound().StartHum("icecream_hum", this);
+    if (ProductionScript* line = Production()) line->Spawn(std::max(20, icecreamCount));
 }
 
 }  // namespace orchard

@@ -29,10 +29,18 @@ public:
     // batch: max(20, icecreamCount) products, so no batch is cut at 20.
     Routine RemoveFruits() override;
     // Upgrade is the blender's: the same models, levels and capacities.
+    // The ice creams still to make once the batch is past its start.
+    int32_t OwedProducts() const override;
+    // _color is not used: ice creams keep their own.
+    void ResumeBatch(int32_t _owed, const Color& _color) override;
 
     // Scene data.
     int32_t icecreamCount = 0;     // ice creams still to make; 0 at start-up
     Ref<ParticleSystem> effect;    // played once per slice consumed
+
+protected:
+    // No jar and no colour to mix.
+    void Tint(const SliceScript& /*_slice*/, bool /*_tween*/) override {}
 
 private:
     // The start of a batch after _delay seconds (1 s).

@@ -10,6 +10,7 @@
 #include "game/harvest/container_script.h"
 #include "game/harvest/slice_script.h"
 #include "game/player/stickman_controller.h"
+#include "game/processing/blender_script.h"
 #include "game/processing/production_script.h"
 #include "game/processing/smoothie_script.h"
 #include "game/sales/coin_script.h"
@@ -64,6 +65,17 @@ FarmSave CaptureFarm(Scene& _scene) {
     std::vector<ProductionScript*> lines = _scene.FindObjectsOfType<ProductionScript>();
     for (ProductionScript* line : lines)
         save.lines.push_back({line->Owner().Path(), line->GetTransform().Position(), KindsOf(line->items)});
+    for (BlenderScript* machine : _scene.FindObjectsOfType<BlenderScript>()) {
+        SavedMachine m{machine->Owner().Path(), machine->GetTransform().Position()};
+        m.owed = machine->OwedProducts();
+        if (m.owed == 0) {
+            for (const Ref<SliceScript>& s : machine->slices)
+                if (s) m.slices.push_back(s->sprite);
+            m.starting = machine->Starting() && !m.slices.empty();
+        }
+        m.color = machine->ProductColor();
+        if (m.owed > 0 || !m.slices.empty()) save.machines.push_back(std::move(m));
+    }
     for (StallScript* stall : _scene.FindObjectsOfType<StallScript>())
         save.shelves.push_back({stall->Owner().Path(), stall->GetTransform().Position(), KindsOf(stall->items)});
     save.carried = KindsOf(player.items);

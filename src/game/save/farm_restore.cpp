@@ -12,6 +12,7 @@
 #include "game/harvest/fruit_spawner.h"
 #include "game/harvest/slice_script.h"
 #include "game/player/stickman_controller.h"
+#include "game/processing/icecream_machine_script.h"
 #include "game/processing/production_script.h"
 #include "game/processing/smoothie_script.h"
 #include "game/sales/stall_script.h"
@@ -148,6 +149,26 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
             if (kind != line->GetType()) return Fail(_problem, "the production line " + Where(l.path, l.at) + " makes another product");
             if (!line->PlaceAtOnce()) return Fail(_problem, "the production line " + Where(l.path, l.at) + " cannot hold its products");
         }
+    }
+    for (const SavedMachine& m : _save.machines) {
+        BlenderScript* machine = Find<BlenderScript>(_scene, m.path, m.at);
+        if (!machine) return Fail(_problem, "no machine " + Where(m.path, m.at));
+        if (m.owed > 0 && !m.slices.empty())
+            return Fail(_problem, "the machine " + Where(m.path, m.at) + " holds slices while a batch is under way");
+        if (int32_t(m.slices.size()) > machine->maxAmount)
+            return Fail(_problem, "the machine " + Where(m.path, m.at) + " holds more slices than it takes");
+        if (m.owed > 20 && !dynamic_cast<IcecreamMachineScript*>(machine))
+            return Fail(_problem, "the machine " + Where(m.path, m.at) + " owes more products than a full jar makes");
+        for (const std::string& sprite : m.slices) {
+            const GameObject* slice = SliceTemplate(_scene, sprite);
+            if (!slice) return Fail(_problem, "no fruit of the scene has slices with the picture \"" + sprite + "\"");
+            SliceScript* copy = CopyOf<SliceScript>(_scene, *slice, machine->GetTransform().Position());
+            if (!copy) return Fail(_problem, kFull);
+            machine->HoldAtOnce(*copy);
+        }
+        // A full machine starts at once, as when its last slice comes in.
+        if (m.starting || machine->SliceCount() >= machine->maxAmount) machine->TurnOn();
+        machine->ResumeBatch(m.owed, m.color);
     }
     for (const SavedProducts& s : _save.shelves) {
         StallScript* stall = Find<StallScript>(_scene, s.path, s.at);

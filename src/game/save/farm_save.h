@@ -8,6 +8,7 @@
 
 #include "game/core/item_type.h"
 #include "game/ui/game_settings.h"
+#include "platform/core/color.h"
 #include "platform/core/vec3.h"
 #include "platform/scene/field_visitor.h"
 
@@ -68,6 +69,27 @@ struct SavedProducts {
     }
 };
 
+// What a machine holds: slices handed over, or a batch under way that
+// still makes some products (the slices it took are in them).
+struct SavedMachine {
+    static constexpr std::string_view kRecordName = "SavedMachine";
+    std::string path;
+    Vec3 at;
+    std::vector<std::string> slices;  // the fruit picture of each held slice, in order of hand-over
+    bool starting = false;            // a batch of those slices was turned on and had not begun
+    int32_t owed = 0;                 // products the batch under way still makes
+    Color color = Color::White();     // their colour (a blender's juice)
+
+    void Fields(FieldVisitor& _v) {
+        _v.Data("path", path);
+        _v.Data("at", at, Between(-kSavedPlaceLimit, kSavedPlaceLimit));
+        _v.Data("slices", slices, FieldRange{}.AtMostElements(1000));
+        _v.Data("starting", starting);
+        _v.Data("owed", owed, Between(0, 1000));
+        _v.Data("color", color);
+    }
+};
+
 // A hired worker: where it stands and the products it carries, bottom first.
 struct SavedWorker {
     static constexpr std::string_view kRecordName = "SavedWorker";
@@ -101,6 +123,7 @@ struct FarmSave {
     std::vector<SavedUpgrade> upgrades;
     std::vector<SavedProducts> lines;
     std::vector<SavedProducts> shelves;
+    std::vector<SavedMachine> machines;  // those that hold something
     std::vector<ItemType> carried;   // the player's stack, bottom first
     std::vector<std::string> slices; // the fruit picture of each slice in the container, oldest first
     float playTime = 0.0f;       // seconds of game time played
@@ -129,6 +152,7 @@ struct FarmSave {
         _v.Data("upgrades", upgrades, FieldRange{}.AtMostElements(1000));
         _v.Data("lines", lines, FieldRange{}.AtMostElements(1000));
         _v.Data("shelves", shelves, FieldRange{}.AtMostElements(1000));
+        _v.Data("machines", machines, FieldRange{}.AtMostElements(1000));
         _v.Data("carried", carried, FieldRange{}.AtMostElements(1000));
         _v.Data("slices", slices, FieldRange{}.AtMostElements(10000));
         _v.Data("playTime", playTime, Between(0, 1e9));

@@ -147,6 +147,14 @@ std::string ManySlices(int _count) {
     return "{\"version\": 1, \"scene\": \"Farm\", \"slices\": [" + list + "]}";
 }
 
+// A save whose blender holds _slices strawberry slices and owes _owed products.
+std::string BlenderHolding(int _slices, int _owed, const char* _path = "Blender") {
+    std::string list;
+    for (int i = 0; i < _slices; ++i) list += std::string(i ? ", " : "") + "\"strawberry\"";
+    return std::string("{\"version\": 1, \"scene\": \"Farm\", \"machines\": [{\"path\": \"") + _path +
+           "\", \"at\": [13, 0, 5], \"slices\": [" + list + "], \"owed\": " + std::to_string(_owed) + "}]}";
+}
+
 TEST_F(SavedFarmTest, ASaveThatCannotBeTrustedIsMovedAsideAndAFreshFarmStarts) {
     struct Case {
         const char* name;
@@ -166,6 +174,10 @@ TEST_F(SavedFarmTest, ASaveThatCannotBeTrustedIsMovedAsideAndAFreshFarmStarts) {
          R"({"version": 1, "scene": "Farm", "zones": [{"path": "CherryZone", "at": [7.5, 0, 19], "paid": 100000}]})",
          "has its price paid but is not built"},
         {"more slices than the container holds", ManySlices(500), "more slices than the container holds"},
+        {"a machine the scene lacks", BlenderHolding(1, 0, "MoonBlender"), "no machine \"MoonBlender\""},
+        {"more slices than the blender takes", BlenderHolding(51, 0), "holds more slices than it takes"},
+        {"slices held in a batch under way", BlenderHolding(2, 3), "holds slices while a batch is under way"},
+        {"more smoothies owed than a jar holds", BlenderHolding(0, 21), "owes more products than a full jar makes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
