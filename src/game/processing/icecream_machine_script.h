@@ -29,6 +29,7 @@ public:
     // batch: max(20, icecreamCount) products, so no batch is cut at 20.
     Routine RemoveFruits() override;
     // Upgrade is the blender's: the same models, levels and capacities.
+
     // The ice creams still to make once the batch is past its start.
     int32_t OwedProducts() const override;
     // _color is not used: ice creams keep their own.

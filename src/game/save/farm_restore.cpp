@@ -153,6 +153,8 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
     for (const SavedMachine& m : _save.machines) {
         BlenderScript* machine = Find<BlenderScript>(_scene, m.path, m.at);
         if (!machine) return Fail(_problem, "no machine " + Where(m.path, m.at));
+        if (!machine->Owner().ActiveInHierarchy())
+            return Fail(_problem, "the machine " + Where(m.path, m.at) + " holds something but is not built");
         if (m.owed > 0 && !m.slices.empty())
             return Fail(_problem, "the machine " + Where(m.path, m.at) + " holds slices while a batch is under way");
         if (int32_t(m.slices.size()) > machine->maxAmount)
