@@ -1,25 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 
 #include "platform/core/quat.h"
+#include "support/vec_checks.h"
 
 namespace orchard::test {
 namespace {
 
 constexpr Vec3 kLeft{-1, 0, 0};
 constexpr Vec3 kBack{0, 0, -1};
-
-bool Near(const Vec3& _a, const Vec3& _b, float _tolerance = 1e-4f) {
-    return (_a - _b).Length() < _tolerance;
-}
-
-std::string Show(const Vec3& _v) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "(%g, %g, %g)", double(_v.x), double(_v.y), double(_v.z));
-    return text;
-}
 
 struct TurnCase {
     const char* what;

@@ -1,18 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 
 #include "platform/render/matrix4.h"
+#include "support/vec_checks.h"
 
 namespace orchard::test {
 namespace {
-
-std::string Show(const Vec3& _v) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "(%g, %g, %g)", double(_v.x), double(_v.y), double(_v.z));
-    return text;
-}
 
 struct ViewCase {
     const char* what;

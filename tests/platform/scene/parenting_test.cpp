@@ -1,21 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "support/vec_checks.h"
 
 namespace orchard::test {
 namespace {
-
-std::string Show(const Vec3& _v) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "(%g, %g, %g)", double(_v.x), double(_v.y), double(_v.z));
-    return text;
-}
-
-bool Near(const Vec3& _a, const Vec3& _b) { return (_a - _b).Length() < 1e-4f; }
 
 enum Holder { ROOT, TURNED, RAISED };
 
