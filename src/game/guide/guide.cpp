@@ -170,8 +170,10 @@ void Guide::LookRound(StickmanController& _player) {
     const Scene& scene = GetScene();
     sinceLook = 0.0f;
     lookNow = false;
-    stalls = Refs(scene.FindObjectsOfType<StallScript>());
-    machines = Refs(scene.FindObjectsOfType<BlenderScript>());
+    const std::vector<StallScript*> foundStalls = scene.FindObjectsOfType<StallScript>();
+    const std::vector<BlenderScript*> foundMachines = scene.FindObjectsOfType<BlenderScript>();
+    stalls = Refs(foundStalls);
+    machines = Refs(foundMachines);
     zones = Refs(scene.FindObjectsOfType<BuildScript>());
     spots.clear();
     for (std::string_view tag : kPanelTags)
@@ -179,8 +181,7 @@ void Guide::LookRound(StickmanController& _player) {
             if (spot->ActiveInHierarchy()) spots.push_back(Ref<GameObject>(*spot));
     handler = scene.FindObjectOfType<UpgradeHandler>();
     ending = scene.FindObjectOfType<FarmEnding>();
-    news.Look(scene.FindObjectsOfType<FruitSpawner>(), scene.FindObjectsOfType<BlenderScript>(),
-              scene.FindObjectsOfType<StallScript>());
+    news.Look(scene.FindObjectsOfType<FruitSpawner>(), foundMachines, foundStalls);
     nearestFruit = nullptr;
     if (step == GuideStep::HARVEST || step == GuideStep::PICK_UP) {
         const Vec3 at = _player.GetTransform().Position();
