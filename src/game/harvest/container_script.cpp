@@ -69,11 +69,7 @@ void ContainerScript::RemoveSlice(BlenderScript& _blender) {
     _blender.AddSlice(*s);
     UpdateSliceCount();
 
-    GameObject* aim = _blender.target.Get();
-    Vec3 base = aim ? aim->GetTransform().Position() : _blender.GetTransform().Position();
-    float dx = Rand().Range(-1.5f, 1.5f);
-    float dz = Rand().Range(-1.5f, 1.5f);
-    Tweens().Move(s->GetTransform(), base + Vec3(dx, 0.0f, dz), 0.25f).OnComplete([s] {
+    Tweens().Move(s->GetTransform(), _blender.LandingPoint(), 0.25f).OnComplete([s] {
         if (!s) return;
         s->GetTransform().SetParent(nullptr, true);
         s->Unfreeze();

@@ -223,19 +223,23 @@ Color BlenderScript::ProductColor() const {
 
 void BlenderScript::HoldAtOnce(SliceScript& _slice) {
     Tint(_slice, false);
-    // Dropped where a handed-over slice lands, above the jar within 1.5 either
-    // way, 0.3 higher for every 10 slices before it, so that they settle apart.
+    // Dropped where a handed-over slice lands, 0.3 higher for every 10 slices
+    // before it, so that they settle apart.
     float rise = Rand().Range(0.0f, 1.0f) + 0.3f * float(SliceCount() / 10);
     slices.push_back(Ref<SliceScript>(_slice));
     UpdateSliceText();
     _slice.picked = true;
+    _slice.GetTransform().SetParent(nullptr, true);
+    _slice.GetTransform().SetPosition(LandingPoint() + Vec3(0.0f, rise, 0.0f));
+    _slice.Unfreeze();
+}
+
+Vec3 BlenderScript::LandingPoint() {
     GameObject* aim = target.Get();
     Vec3 base = aim ? aim->GetTransform().Position() : GetTransform().Position();
     float dx = Rand().Range(-1.5f, 1.5f);
     float dz = Rand().Range(-1.5f, 1.5f);
-    _slice.GetTransform().SetParent(nullptr, true);
-    _slice.GetTransform().SetPosition(base + Vec3(dx, rise, dz));
-    _slice.Unfreeze();
+    return base + Vec3(dx, 0.0f, dz);
 }
 
 void BlenderScript::ResumeBatch(int32_t _owed, const Color& _color) {

@@ -59,6 +59,9 @@ public:
     bool Starting() const { return on && !started; }
     // The colour of the products to come (the shared product material's).
     Color ProductColor() const;
+    // Where a handed-over slice flies to: a random point within 1.5 either
+    // way of the target above the jar (draws two random numbers).
+    Vec3 LandingPoint();
     // A slice of a resumed farm: held at once, lying in the machine as after
     // its flight; starts no batch.
     void HoldAtOnce(SliceScript& _slice);
