@@ -242,10 +242,11 @@ Vec3 BlenderScript::LandingPoint() {
     return base + Vec3(dx, 0.0f, dz);
 }
 
-void BlenderScript::ResumeBatch(int32_t _owed, const Color& _color) {
-    if (_owed <= 0 || on) return;
+bool BlenderScript::ResumeBatch(int32_t _owed, const Color& _color) {
+    if (_owed > 20) return false;
+    if (_owed <= 0 || on) return true;
     BlendShapes* shapes = JarShapes();
-    float e = 100.0f - 5.0f * float(std::clamp(_owed, 1, 20));
+    float e = 100.0f - 5.0f * float(_owed);
     if (shapes) {
         shapes->SetWeight(0, e);
         shapes->SetWeight(1, std::min(e, 80.0f));
@@ -262,6 +263,7 @@ void BlenderScript::ResumeBatch(int32_t _owed, const Color& _color) {
     drawn = 1;  // the count runs from the jar alone
     GetScene().Services().GetSound().StartHum("blender_hum", this);
     if (ProductionScript* line = Production()) line->Spawn(20);
+    return true;
 }
 
 void BlenderScript::Upgrade() {

@@ -65,9 +65,9 @@ public:
     // A slice of a resumed farm: held at once, lying in the machine as after
     // its flight; starts no batch.
     void HoldAtOnce(SliceScript& _slice);
-    // A resumed farm's batch under way: the line makes _owed more products
-    // (1 to 20 for a jar), of _color.
-    virtual void ResumeBatch(int32_t _owed, const Color& _color);
+    // A resumed farm's batch under way: the line makes _owed more products,
+    // of _color. False, and nothing done, when a full jar makes fewer than _owed.
+    virtual bool ResumeBatch(int32_t _owed, const Color& _color);
     // The production line on the same object, or nullptr.
     ProductionScript* Production() const;
     // The jar's weights and renderer (on blended or below it), or nullptr.

@@ -81,13 +81,14 @@ int32_t IcecreamMachineScript::OwedProducts() const {
     return std::max(icecreamCount, 1);
 }
 
-void IcecreamMachineScript::ResumeBatch(int32_t _owed, const Color& /*_color*/) {
-    if (_owed <= 0 || on) return;
+bool IcecreamMachineScript::ResumeBatch(int32_t _owed, const Color& /*_color*/) {
+    if (_owed <= 0 || on) return true;
     icecreamCount = _owed;
     on = true;
     started = true;
     GetScene().Services().GetSound().StartHum("icecream_hum", this);
     if (ProductionScript* line = Production()) line->Spawn(std::max(20, icecreamCount));
+    return true;
 }
 
 }  // namespace orchard

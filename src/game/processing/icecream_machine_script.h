@@ -32,8 +32,8 @@ public:
 
     // The ice creams still to make once the batch is past its start.
     int32_t OwedProducts() const override;
-    // _color is not used: ice creams keep their own.
-    void ResumeBatch(int32_t _owed, const Color& _color) override;
+    // Any number; _color is not used: ice creams keep their own.
+    bool ResumeBatch(int32_t _owed, const Color& _color) override;
 
     // Scene data.
     int32_t icecreamCount = 0;     // ice creams still to make; 0 at start-up

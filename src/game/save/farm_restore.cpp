@@ -12,7 +12,7 @@
 #include "game/harvest/fruit_spawner.h"
 #include "game/harvest/slice_script.h"
 #include "game/player/stickman_controller.h"
-#include "game/processing/icecream_machine_script.h"
+#include "game/processing/blender_script.h"
 #include "game/processing/production_script.h"
 #include "game/processing/smoothie_script.h"
 #include "game/sales/stall_script.h"
@@ -159,8 +159,6 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
             return Fail(_problem, "the machine " + Where(m.path, m.at) + " holds slices while a batch is under way");
         if (int32_t(m.slices.size()) > machine->maxAmount)
             return Fail(_problem, "the machine " + Where(m.path, m.at) + " holds more slices than it takes");
-        if (m.owed > 20 && !dynamic_cast<IcecreamMachineScript*>(machine))
-            return Fail(_problem, "the machine " + Where(m.path, m.at) + " owes more products than a full jar makes");
         for (const std::string& sprite : m.slices) {
             const GameObject* slice = SliceTemplate(_scene, sprite);
             if (!slice) return Fail(_problem, "no fruit of the scene has slices with the picture \"" + sprite + "\"");
@@ -170,7 +168,8 @@ bool RestoreFarm(Scene& _scene, const FarmSave& _save, std::string& _problem) {
         }
         // A full machine starts at once, as when its last slice comes in.
         if (m.starting || machine->SliceCount() >= machine->maxAmount) machine->TurnOn();
-        machine->ResumeBatch(m.owed, m.color);
+        if (!machine->ResumeBatch(m.owed, m.color))
+            return Fail(_problem, "the machine " + Where(m.path, m.at) + " owes more products than a full jar makes");
     }
     for (const SavedProducts& s : _save.shelves) {
         StallScript* stall = Find<StallScript>(_scene, s.path, s.at);
